@@ -1,0 +1,56 @@
+// Starting and steering the emulated device. The program (or a test) describes the
+// device once with a DeviceConfig and calls DeviceStart before any other call of
+// the runtime; DeviceStop releases everything. The controls below are what a user
+// does to the device from outside (rotate it, change the regional settings) and
+// what the headless host offers to tests and scripts (the virtual clock, the
+// composed screen, the beep count).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+enum class HostKind { Headless, Desktop };
+
+struct DeviceConfig {
+  HostKind host = HostKind::Headless;
+  int width = 240;                 // screen pixels, portrait by default
+  int height = 320;
+  int dpi = 0;                     // 0: 96, or 192 when a side is 480 or more
+  int zoom = 0;                    // desktop: 0 picks the largest that fits 80% of the display
+  std::string userRoot;            // device root laid over the bundled one ("" = none)
+  std::string bundledRoot;         // the bundled device data
+  std::string registryFile;        // the HKEY_CURRENT_USER store ("" = an in-memory store)
+  std::u16string decimalSeparator; // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
+  bool singleInstance = false;     // desktop: take part in FindWindowW across processes
+};
+
+bool DeviceStart(const DeviceConfig& config);   // false with a line on stderr (no display, ...)
+void DeviceStop();
+const DeviceConfig& DeviceConfiguration();
+
+// The shell's top bar: the window at screen point (1, 1), ScaleToDpi(26) high, that
+// shows the foreground window's title; the menu bar takes the same height at the bottom.
+HWND DeviceTopBar();
+int DeviceBarHeight();
+
+// A quarter turn: the screen's sides swap and every top-level window receives
+// WM_SETTINGCHANGE with SETTINGCHANGE_RESET.
+void DeviceRotate();
+// The regional settings change: GetLocaleInfoW gives the new separator and every
+// top-level window receives WM_SETTINGCHANGE with wParam 0.
+void DeviceSetDecimalSeparator(const std::u16string& separator);
+
+// Runs every message that is waiting, the paints of an idle queue and the timers
+// that are due, then returns. Headless, waitMs advances the virtual clock that far
+// first, firing timers in due order; on the desktop it waits for real. Returns
+// false once WM_QUIT was taken (its exit code in *exitCode when given).
+bool DevicePump(uint32_t waitMs = 0, int* exitCode = nullptr);
+
+// The composed screen, 0x00RRGGBB per pixel, rows top first.
+std::vector<uint32_t> DeviceScreen(int* width, int* height);
+bool DeviceScreenshot(const std::string& pngPath);  // PNG of the composed screen
+uint32_t DeviceBeepCount();                         // default beeps so far
+uint64_t DeviceClockMs();                           // the device's clock

@@ -1,0 +1,13 @@
+// The shell's image loader. A regular file only; the format is told by its first
+// bytes (GIF, PNG, JPEG, BMP), the width and height are checked against
+// MaxImageSide and MaxImagePixels from the header before anything is decoded, and
+// only the first frame of a GIF is decoded. Anything refused or undecodable gives
+// none, like a missing file. The result is a screen-format bitmap.
+#pragma once
+
+#include "platform/Types.h"
+
+inline constexpr int MaxImageSide = 16384;
+inline constexpr long MaxImagePixels = 16L * 1024 * 1024;
+
+HBITMAP SHLoadImageFile(LPCWSTR devicePath);

@@ -1,0 +1,47 @@
+// The host under the device: where the composed screen is shown, where input comes
+// from, what time it is, and the desktop services behind the message box, the beep
+// and the clipboard. The runtime owns exactly one host, chosen by DeviceConfig::host;
+// both hosts run the same runtime code above this interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Device.h"
+#include "platform/Types.h"
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once by DeviceStart; false (with a line on stderr) when the host cannot run.
+  virtual bool Start(const DeviceConfig& config) = 0;
+
+  // The composed device screen, 0x00RRGGBB, rows top first; after each UpdateWindow
+  // that painted and when the queue goes idle. The host shows it without waiting
+  // for a display refresh.
+  virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+
+  // Waits at most timeoutMs (-1: until input arrives) and turns what arrived into
+  // device input through the calls of Input.h. Headless: returns at once.
+  virtual void WaitForInput(int timeoutMs) = 0;
+
+  virtual uint64_t NowMs() = 0;             // headless: the virtual clock
+  virtual void Sleep(uint32_t ms) = 0;      // headless: advances the virtual clock
+
+  virtual int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
+                             UINT type) = 0;  // modal; headless: "CAPTION: TEXT" on stderr
+  virtual void PlayBeep() = 0;                // the sound only; the runtime counts beeps
+
+  virtual bool HasClipboardText() = 0;
+  virtual bool GetClipboardText(std::u16string& text) = 0;
+  virtual bool SetClipboardText(const std::u16string& text) = 0;
+
+  virtual void ScreenResized(int width, int height) = 0;   // after a rotation
+  virtual void TitleChanged(const std::u16string& title) = 0;  // the foreground window's
+};
+
+std::unique_ptr<Host> MakeHeadlessHost();
+std::unique_ptr<Host> MakeDesktopHost();
+Host& CurrentHost();
