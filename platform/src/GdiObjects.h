@@ -60,3 +60,10 @@ RECT EffectiveClip(const DcObject& dc);
 // Checks a handle's kind (null and wrong kinds give false).
 bool IsLiveDc(HDC dc);
 bool IsLiveBitmap(HBITMAP bitmap);
+
+// A device context drawing into a bitmap it does not own (a window's surface):
+// GetDC(window) and BeginPaint make one, ReleaseDC and EndPaint free it.
+HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip);
+void DestroyTargetDc(HDC dc);
+// A new 32-bit screen-format bitmap filled with black (also used for window surfaces).
+HBITMAP CreateScreenBitmap(int width, int height);

@@ -1,0 +1,11 @@
+// What the drawing code needs of a window: the surface it paints into, where its
+// client area starts in that surface, and the part of the surface that is visible
+// for painting (for BeginPaint: the invalid region).
+#pragma once
+
+#include "platform/Types.h"
+#include "platform/src/GdiObjects.h"
+
+// False for a window that is not alive. The client origin is the client area's
+// top-left corner in surface pixels; clip is the client area in surface pixels.
+bool WindowSurfaceTarget(HWND window, BitmapObject** surface, POINT* clientOrigin, RECT* clip);
