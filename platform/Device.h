@@ -43,6 +43,15 @@ void DeviceRotate();
 // top-level window receives WM_SETTINGCHANGE with wParam 0.
 void DeviceSetDecimalSeparator(const std::u16string& separator);
 
+// Input from outside the device, as a host or a script hands it over. Screen
+// coordinates are device pixels; stylus messages go to the capturing window, else
+// to the window under the point, in its client coordinates. Characters and keys go
+// to the foreground top-level window (or the open pop-up menu, which takes Escape).
+void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOUSEMOVE/UP
+void InputChar(char16_t unit);                              // one WM_CHAR per code unit
+void InputKeyDown(WORD virtualKey, bool control);           // WM_KEYDOWN (accelerators)
+void InputClose();                                          // WM_CLOSE to the foreground window
+
 // Runs every message that is waiting, the paints of an idle queue and the timers
 // that are due, then returns. Headless, waitMs advances the virtual clock that far
 // first, firing timers in due order; on the desktop it waits for real. Returns
