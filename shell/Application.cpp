@@ -1,0 +1,101 @@
+#include "shell/Application.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "engine/EngineHooks.h"
+#include "platform/Device.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/System.h"
+#include "shell/ScriptRunner.h"
+#include "shell/Startup.h"
+#include "skin/Skin.h"
+
+namespace {
+
+void DefaultBeep() { MessageBeep(0); }
+
+std::string ExecutableFolder() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  std::string exe(path, size_t(length));
+  return exe.substr(0, exe.find_last_of('/'));
+}
+
+// Makes each missing folder of path with mode 0700 (the user's private data).
+void MakePrivateFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) return;
+  }
+}
+
+DeviceConfig ConfigFor(const Options& options) {
+  DeviceConfig config;
+  config.host = options.headless ? HostKind::Headless : HostKind::Desktop;
+  config.width = options.width;
+  config.height = options.height;
+  config.dpi = options.dpi;
+  config.zoom = options.zoom;
+  if (!options.root.empty()) {
+    config.userRoot = options.root;
+  } else {
+    config.userRoot = UserDeviceRoot();
+    config.bundledRoot = BundledDeviceRoot();
+    MakePrivateFolders(config.userRoot);
+  }
+  // A headless run is a device of its own: it keeps its settings in memory unless it
+  // is given a store, so scripts never disturb the user's calculator.
+  if (!options.registry.empty())
+    config.registryFile = options.registry;
+  else if (!options.headless)
+    config.registryFile = DefaultRegistryFile();
+  config.decimalSeparator = options.separator;
+  config.singleInstance = !options.headless;
+  return config;
+}
+
+int RunDriven(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!InitInstance(Instance, SW_SHOW)) return 0;
+  if (options.mode == RunMode::Keys) return RunKeys(options.keys, out, err);
+  if (options.scriptPath == "-") return RunScript(std::cin, out, err);
+  std::ifstream script(options.scriptPath);
+  if (!script) {
+    err << "vexocalc: cannot read the script '" << options.scriptPath << "'\n";
+    return 2;
+  }
+  return RunScript(script, out, err);
+}
+
+}  // namespace
+
+std::string BundledDeviceRoot() {
+  return ExecutableFolder() + "/../share/vexocalc/device";
+}
+
+std::string UserDeviceRoot() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+    return std::string(data) + "/vexocalc/device";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+}
+
+int RunApplication(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!DeviceStart(ConfigFor(options))) return 1;
+  SetEngineHooks(FitToDisplay, DefaultBeep);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  Instance = instance;
+  int code = options.mode == RunMode::Window ? WinMain(instance, nullptr, nullptr, SW_SHOW)
+                                             : RunDriven(options, out, err);
+  DeviceStop();
+  return code;
+}

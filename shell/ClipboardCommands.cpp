@@ -1,0 +1,58 @@
+#include "shell/ClipboardCommands.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/CalcEngine.h"
+#include "platform/Clipboard.h"
+#include "platform/Resources.h"
+#include "shell/KeyInput.h"
+
+namespace {
+
+constexpr UINT CommandPaste = 40005;
+constexpr std::u16string_view PastedKeys = u"%*+,-./0123456789=CEILMPQRSXceilmpqrsx";
+
+Text ReadClipboardText(HWND window) {
+  OpenClipboard(window);
+  Text text;
+  if (auto* data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT))) {
+    text = data;
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+bool PasteKeySet(char16_t character) {
+  return PastedKeys.find(character) != std::u16string_view::npos;
+}
+
+void CopyDisplay(HWND window) {
+  Text text = Engine.PrepareDisplayText();
+  if (!OpenClipboard(window)) return;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  // When no block can be had the clipboard is left empty rather than half-set.
+  if (HLOCAL block = LocalAlloc(LMEM_FIXED, bytes)) {
+    std::memcpy(block, text.c_str(), bytes);
+    SetClipboardData(CF_UNICODETEXT, block);
+  }
+  CloseClipboard();
+}
+
+void PasteText(HWND window) {
+  Text text = ReadClipboardText(window);
+  for (char16_t character : text) {
+    if (!PasteKeySet(character)) break;
+    PressKey(window, 0, 0, KeyCode(character));
+    ReleaseKey(window);
+  }
+  Engine.EndEntry();
+}
+
+void UpdatePasteItem(HMENU menu) {
+  UINT state = IsClipboardFormatAvailable(CF_UNICODETEXT) ? MF_ENABLED : MF_GRAYED;
+  EnableMenuItem(menu, CommandPaste, MF_BYCOMMAND | state);
+}

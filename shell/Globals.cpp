@@ -1,0 +1,28 @@
+// The program's global state. The objects are defined here, in one translation
+// unit, so that they are constructed in this order before main runs (the skin with
+// no image, the engine showing "0", the empty dictionary, the three message texts,
+// the hold tooltip) and destroyed in the reverse order at exit.
+#include "engine/CalcEngine.h"
+#include "localization/Dictionary.h"
+#include "localization/MessageTexts.h"
+#include "shell/HoldTooltip.h"
+#include "shell/KeyInput.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+#include "skin/Skin.h"
+
+Skin TheSkin;
+CalcEngine Engine;
+Dictionary TheDictionary;
+MessageTexts Messages;
+HoldTooltip Tooltip;
+
+HINSTANCE Instance = nullptr;
+HWND MenuBar = nullptr;
+int32_t DpiX = 0;
+int32_t DpiY = 0;
+KeyCode PressedKey = 0;
+int32_t PressedInside = 0;
+SHACTIVATEINFO ActivationInfo{};
+BackBufferHandles BackBuffer{};
+FaceBackgroundHandles FaceBackground{};

@@ -1,0 +1,383 @@
+#include "shell/ScriptRunner.h"
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "engine/CalcEngine.h"
+#include "platform/Clipboard.h"
+#include "platform/Device.h"
+#include "platform/Shell.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "shell/HoldTooltip.h"
+#include "shell/Startup.h"
+#include "shell/Utf8.h"
+#include "skin/Skin.h"
+
+namespace {
+
+constexpr int EditMenuButton = 0;
+constexpr int CopyItem = 0;
+constexpr int PasteItem = 1;
+constexpr WORD QuitKey = 'Q';
+
+// Why a line could not be run; the runner prints it with the line number.
+struct ScriptError {
+  std::string message;
+  int status = 2;
+};
+
+class Runner {
+ public:
+  Runner(std::ostream& out) : out_(out) {}
+
+  // False once the program has ended.
+  bool Running() const { return running_; }
+  int ExitCode() const { return exitCode_; }
+
+  std::optional<ScriptError> Run(const std::string& line);
+  void TypeText(const Text& text);
+  void Pump() {
+    if (running_ && !PumpMessages(&exitCode_)) running_ = false;
+  }
+
+ private:
+  using Command = std::optional<ScriptError> (Runner::*)(const std::string& argument);
+  struct Entry {
+    const char* name;
+    Command run;
+  };
+  static const Entry Commands[];
+
+  std::optional<ScriptError> Type(const std::string& a) { TypeText(FromUtf8(a)); return {}; }
+  std::optional<ScriptError> Tap(const std::string& a);
+  std::optional<ScriptError> Down(const std::string& a);
+  std::optional<ScriptError> Move(const std::string& a);
+  std::optional<ScriptError> Up(const std::string& a);
+  std::optional<ScriptError> Hold(const std::string& a);
+  std::optional<ScriptError> Wait(const std::string& a);
+  std::optional<ScriptError> Paste(const std::string& a);
+  std::optional<ScriptError> Clipboard(const std::string& a);
+  std::optional<ScriptError> Copy(const std::string& a);
+  std::optional<ScriptError> Display(const std::string& a);
+  std::optional<ScriptError> Show(const std::string& a);
+  std::optional<ScriptError> Memory(const std::string& a);
+  std::optional<ScriptError> TooltipText(const std::string& a);
+  std::optional<ScriptError> Menu(const std::string& a);
+  std::optional<ScriptError> MenuBarTexts(const std::string& a);
+  std::optional<ScriptError> Beeps(const std::string& a);
+  std::optional<ScriptError> Rotate(const std::string& a);
+  std::optional<ScriptError> Separator(const std::string& a);
+  std::optional<ScriptError> Screenshot(const std::string& a);
+  std::optional<ScriptError> Quit(const std::string& a);
+
+  std::optional<ScriptError> KeyCentre(const std::string& a, POINT* client);
+  std::optional<ScriptError> Stylus(UINT message, POINT client);
+  std::optional<ScriptError> ChooseEditItem(int position);
+  void Print(const Text& text) { out_ << ToUtf8(text) << '\n'; }
+
+  std::ostream& out_;
+  bool running_ = true;
+  int exitCode_ = 0;
+  POINT lastPoint_{0, 0};
+};
+
+const Runner::Entry Runner::Commands[] = {
+    {"type", &Runner::Type},           {"tap", &Runner::Tap},
+    {"down", &Runner::Down},           {"move", &Runner::Move},
+    {"up", &Runner::Up},               {"hold", &Runner::Hold},
+    {"wait", &Runner::Wait},           {"paste", &Runner::Paste},
+    {"clipboard", &Runner::Clipboard}, {"copy", &Runner::Copy},
+    {"display", &Runner::Display},     {"show", &Runner::Show},
+    {"memory", &Runner::Memory},       {"tooltip", &Runner::TooltipText},
+    {"menu", &Runner::Menu},           {"menubar", &Runner::MenuBarTexts},
+    {"beeps", &Runner::Beeps},         {"rotate", &Runner::Rotate},
+    {"separator", &Runner::Separator}, {"screenshot", &Runner::Screenshot},
+    {"quit", &Runner::Quit},
+};
+
+std::optional<ScriptError> Fail(std::string message) { return ScriptError{std::move(message)}; }
+
+std::optional<ScriptError> NoArgument(const std::string& argument) {
+  if (!argument.empty()) return Fail("takes no argument");
+  return {};
+}
+
+bool ParseNumber(std::string_view text, long low, long high, long* value) {
+  long parsed = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
+    return false;
+  *value = parsed;
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+constexpr long MaxCoordinate = 100000;
+constexpr long MaxWaitMs = 24L * 3600 * 1000;
+
+bool ParsePoint(const std::string& x, const std::string& y, POINT* point) {
+  long px = 0, py = 0;
+  if (!ParseNumber(x, -MaxCoordinate, MaxCoordinate, &px) ||
+      !ParseNumber(y, -MaxCoordinate, MaxCoordinate, &py))
+    return false;
+  *point = POINT{LONG(px), LONG(py)};
+  return true;
+}
+
+bool SetClipboardText(const Text& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  HLOCAL block = LocalAlloc(LMEM_FIXED, bytes);
+  bool ok = block && std::memcpy(block, text.c_str(), bytes) &&
+            SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  CloseClipboard();
+  return ok;
+}
+
+Text ClipboardText() {
+  Text text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (auto* data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT))) text = data;
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+std::optional<ScriptError> Runner::Run(const std::string& line) {
+  size_t space = line.find(' ');
+  std::string name = line.substr(0, space);
+  std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+  for (const Entry& entry : Commands) {
+    if (name == entry.name) {
+      auto error = (this->*entry.run)(argument);
+      Pump();
+      return error;
+    }
+  }
+  return Fail("unknown command '" + name + "'");
+}
+
+void Runner::TypeText(const Text& text) {
+  for (char16_t unit : text) {
+    if (!running_) return;
+    InputChar(unit);
+    Pump();
+  }
+}
+
+std::optional<ScriptError> Runner::KeyCentre(const std::string& argument, POINT* client) {
+  Text code = FromUtf8(argument);
+  if (code.size() != 1 || code[0] > 0x7F) return Fail("needs one key code, not '" + argument + "'");
+  RECT key{};
+  if (!TheSkin.KeyRect(KeyCode(code[0]), &key) || key.right <= key.left || key.bottom <= key.top)
+    return Fail("the skin has no key '" + argument + "'");
+  // The rectangle's right and bottom are its last pixel; the centre of what acts.
+  *client = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+  return {};
+}
+
+std::optional<ScriptError> Runner::Stylus(UINT message, POINT client) {
+  HWND window = MainWindow();
+  if (!window) return Fail("the calculator has no window");
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  InputStylus(message, frame.left + client.x, frame.top + client.y);
+  lastPoint_ = client;
+  return {};
+}
+
+std::optional<ScriptError> Runner::Tap(const std::string& a) {
+  POINT centre{};
+  if (auto error = KeyCentre(a, &centre)) return error;
+  Stylus(WM_LBUTTONDOWN, centre);
+  Pump();
+  return Stylus(WM_LBUTTONUP, centre);
+}
+
+std::optional<ScriptError> Runner::Down(const std::string& a) {
+  std::vector<std::string> words = Words(a);
+  POINT point{};
+  if (words.size() == 2) {
+    if (!ParsePoint(words[0], words[1], &point)) return Fail("needs X Y or a key code");
+  } else if (auto error = KeyCentre(a, &point)) {
+    return error;
+  }
+  return Stylus(WM_LBUTTONDOWN, point);
+}
+
+std::optional<ScriptError> Runner::Move(const std::string& a) {
+  std::vector<std::string> words = Words(a);
+  POINT point{};
+  if (words.size() != 2 || !ParsePoint(words[0], words[1], &point)) return Fail("needs X Y");
+  return Stylus(WM_MOUSEMOVE, point);
+}
+
+std::optional<ScriptError> Runner::Up(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  return Stylus(WM_LBUTTONUP, lastPoint_);
+}
+
+std::optional<ScriptError> Runner::Hold(const std::string& a) {
+  std::vector<std::string> words = Words(a);
+  long ms = 0;
+  if (words.size() != 2 || !ParseNumber(words[1], 0, MaxWaitMs, &ms)) return Fail("needs C MS");
+  POINT centre{};
+  if (auto error = KeyCentre(words[0], &centre)) return error;
+  Stylus(WM_LBUTTONDOWN, centre);
+  Pump();
+  if (running_ && !DevicePump(uint32_t(ms), &exitCode_)) running_ = false;
+  Pump();
+  return Stylus(WM_LBUTTONUP, centre);
+}
+
+std::optional<ScriptError> Runner::Wait(const std::string& a) {
+  long ms = 0;
+  if (!ParseNumber(a, 0, MaxWaitMs, &ms)) return Fail("needs milliseconds, not '" + a + "'");
+  if (!DevicePump(uint32_t(ms), &exitCode_)) running_ = false;
+  return {};
+}
+
+std::optional<ScriptError> Runner::ChooseEditItem(int position) {
+  HWND window = MainWindow();
+  if (!window || !ShellOpenMenu(window, EditMenuButton)) return Fail("there is no Edit menu");
+  Pump();
+  // A greyed item cannot be chosen, as with the stylus: the menu just closes.
+  if (!ShellChooseMenuItem(position)) ShellCloseMenu();
+  return {};
+}
+
+std::optional<ScriptError> Runner::Paste(const std::string& a) {
+  if (!SetClipboardText(FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  return ChooseEditItem(PasteItem);
+}
+
+std::optional<ScriptError> Runner::Clipboard(const std::string& a) {
+  if (!SetClipboardText(FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  return {};
+}
+
+std::optional<ScriptError> Runner::Copy(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  if (auto error = ChooseEditItem(CopyItem)) return error;
+  Pump();
+  Print(ClipboardText());
+  return {};
+}
+
+std::optional<ScriptError> Runner::Display(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  Print(Engine.PrepareDisplayText());
+  return {};
+}
+
+std::optional<ScriptError> Runner::Show(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  Print(FaceDisplayText());
+  return {};
+}
+
+std::optional<ScriptError> Runner::Memory(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  out_ << (Engine.IsMemoryHeld() ? 1 : 0) << '\n';
+  return {};
+}
+
+std::optional<ScriptError> Runner::TooltipText(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  Print(Tooltip.ShownText());
+  return {};
+}
+
+std::optional<ScriptError> Runner::Menu(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  HWND window = MainWindow();
+  if (!window || !ShellOpenMenu(window, EditMenuButton)) return Fail("there is no Edit menu");
+  Pump();
+  for (const auto& [text, enabled] : ShellOpenMenuItems())
+    out_ << ToUtf8(text) << (enabled ? " enabled" : " greyed") << '\n';
+  ShellCloseMenu();
+  return {};
+}
+
+std::optional<ScriptError> Runner::MenuBarTexts(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  HWND window = MainWindow();
+  std::string line;
+  if (window) {
+    for (const Text& text : ShellMenuBarTexts(window)) {
+      if (!line.empty()) line += ' ';
+      line += ToUtf8(text);
+    }
+  }
+  out_ << line << '\n';
+  return {};
+}
+
+std::optional<ScriptError> Runner::Beeps(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  out_ << DeviceBeepCount() << '\n';
+  return {};
+}
+
+std::optional<ScriptError> Runner::Rotate(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  DeviceRotate();
+  return {};
+}
+
+std::optional<ScriptError> Runner::Separator(const std::string& a) {
+  Text separator = FromUtf8(a);
+  if (separator.size() != 1) return Fail("needs one character, not '" + a + "'");
+  DeviceSetDecimalSeparator(separator);
+  return {};
+}
+
+std::optional<ScriptError> Runner::Screenshot(const std::string& a) {
+  if (a.empty()) return Fail("needs a file name");
+  Pump();
+  if (!DeviceScreenshot(a)) return ScriptError{"cannot write the screenshot '" + a + "'", 1};
+  return {};
+}
+
+std::optional<ScriptError> Runner::Quit(const std::string& a) {
+  if (auto error = NoArgument(a)) return error;
+  InputKeyDown(QuitKey, true);
+  return {};
+}
+
+int RunScript(std::istream& script, std::ostream& out, std::ostream& err) {
+  Runner runner(out);
+  runner.Pump();
+  std::string line;
+  for (int number = 1; runner.Running() && std::getline(script, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (auto error = runner.Run(line)) {
+      out.flush();
+      err << "vexocalc: script line " << number << ": " << line << ": " << error->message << '\n';
+      return error->status;
+    }
+  }
+  out.flush();
+  return runner.ExitCode();
+}
+
+int RunKeys(const std::string& keys, std::ostream& out, std::ostream&) {
+  Runner runner(out);
+  runner.Pump();
+  runner.TypeText(FromUtf8(keys));
+  if (runner.Running()) out << ToUtf8(Engine.PrepareDisplayText()) << '\n';
+  return runner.ExitCode();
+}

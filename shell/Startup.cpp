@@ -1,0 +1,126 @@
+#include "shell/Startup.h"
+
+#include "localization/Dictionary.h"
+#include "platform/Gdi.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "settings/EngineState.h"
+#include "shell/MainWindow.h"
+#include "skin/Skin.h"
+
+namespace {
+
+constexpr int AcceleratorTable = 3;
+constexpr int MenuResource = 102;
+constexpr UINT ClassNameString = 3;
+constexpr UINT TitleString = 1;
+constexpr int NameCapacity = 100;
+
+HACCEL Accelerators = nullptr;
+HWND TheMainWindow = nullptr;
+
+// Bottom of the window moved up by the menu bar's height, so the window ends where
+// the bar begins.
+void FitAboveMenuBar(HWND window) {
+  RECT windowRect{}, barRect{};
+  GetWindowRect(window, &windowRect);
+  GetWindowRect(MenuBar, &barRect);
+  LONG bottom = windowRect.bottom - (barRect.bottom - barRect.top);
+  MoveWindow(window, windowRect.left, windowRect.top, windowRect.right - windowRect.left,
+             bottom - windowRect.top, FALSE);
+}
+
+void Dispatch(MSG& msg) {
+  if (!TranslateAcceleratorW(msg.hwnd, Accelerators, &msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+HWND MainWindow() { return IsWindow(TheMainWindow) ? TheMainWindow : nullptr; }
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+  if (!InitInstance(instance, showCommand)) return 0;
+  Accelerators = LoadAcceleratorsW(instance, AcceleratorTable);
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0)) Dispatch(msg);
+  return int(msg.wParam);
+}
+
+bool PumpMessages(int* exitCode) {
+  if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, AcceleratorTable);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      if (exitCode) *exitCode = int(msg.wParam);
+      return false;
+    }
+    Dispatch(msg);
+  }
+  return DevicePump(0, exitCode);
+}
+
+int InitInstance(HINSTANCE instance, int showCommand) {
+  FaceBackground = {};
+  Instance = instance;
+  LoadDictionary();
+  WCHAR className[NameCapacity] = {};
+  WCHAR title[NameCapacity] = {};
+  LoadStringW(instance, ClassNameString, className, NameCapacity);
+  LoadStringW(instance, TitleString, title, NameCapacity);
+  if (!LoadSkin()) return 0;
+  RestoreState();
+
+  if (HWND running = FindWindowW(className, title)) {
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+    return 0;
+  }
+  UnregisterClassW(className, instance);
+  RegisterMainClass(instance, className);
+  HWND window = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                                nullptr);
+  if (!window) return 0;
+  TheMainWindow = window;
+  if (MenuBar) FitAboveMenuBar(window);
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+  return 1;
+}
+
+void RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
+  WNDCLASSW wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = MainWndProc;
+  wc.hInstance = instance;
+  // The resources hold only icon group 105; asking for it rather than 101 gives the
+  // class the program's icon.
+  wc.hIcon = LoadIconW(instance, 105);
+  wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+}
+
+HWND CreateMenuBar(HWND window) {
+  SHMENUBARINFO info{};
+  info.cbSize = 36;
+  info.hwndParent = window;
+  info.dwFlags = SHCMBF_HMENU;
+  info.nToolBarId = MenuResource;
+  info.hInstRes = Instance;
+  SHCreateMenuBar(&info);
+  if (DictionaryLoaded) TheDictionary.TranslateMenuBar(window);
+  return info.hwndMB;
+}
+
+void ReadScreenDpi() {
+  if (DpiX != 0) return;
+  HDC screen = GetDC(nullptr);
+  DpiX = GetDeviceCaps(screen, LOGPIXELSX);
+  DpiY = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+}
