@@ -21,6 +21,7 @@ class HoldTooltip {
   Text ShownText() const { return tooltipWindow ? text : Text(); }
   HWND Window() const { return tooltipWindow; }
   HWND TopBarPart() const { return TopBarWindow; }
+  SIZE TextSize() const { return SIZE{textWidth, textHeight}; }
 
  private:
   void OnTimerFired();

@@ -1,0 +1,85 @@
+// A calculator started in-process on a headless device, as the program starts it,
+// with its own in-memory (or temporary) settings store; scripts drive it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "engine/CalcEngine.h"
+#include "engine/EngineHooks.h"
+#include "localization/Dictionary.h"
+#include "platform/Device.h"
+#include "platform/Resources.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "shell/KeyInput.h"
+#include "shell/ScriptRunner.h"
+#include "shell/Startup.h"
+#include "skin/Skin.h"
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Stop();
+    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
+  }
+
+  // A private folder for this test (device root, registry file).
+  std::string TempDir() {
+    if (tempDir_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "vexocalc-test-XXXXXX").string();
+      tempDir_ = mkdtemp(pattern.data());
+    }
+    return tempDir_;
+  }
+
+  DeviceConfig Config() {
+    DeviceConfig config;
+    config.host = HostKind::Headless;
+    config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
+    config.decimalSeparator = u".";
+    return config;
+  }
+
+  // Starts the program's start-up on a fresh device; false when InitInstance ended it.
+  bool Start(const DeviceConfig& config) {
+    Engine = CalcEngine();
+    DpiX = DpiY = 0;
+    MenuBar = nullptr;
+    PressedKey = 0;
+    PressedInside = 0;
+    TheDictionary.pairs.Clear();
+    if (!DeviceStart(config)) return false;
+    started_ = true;
+    SetEngineHooks(FitToDisplay, [] { MessageBeep(0); });
+    Instance = GetModuleHandleW(nullptr);
+    return InitInstance(Instance, SW_SHOW) == 1;
+  }
+  void Start() { ASSERT_TRUE(Start(Config())); }
+
+  void Stop() {
+    if (started_) DeviceStop();
+    started_ = false;
+  }
+
+  // Runs script lines and returns what they printed; the status in *status.
+  std::string Run(const std::string& script, int* status = nullptr) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    int code = RunScript(in, out, err);
+    if (status) *status = code;
+    lastError_ = err.str();
+    return out.str();
+  }
+  std::string Display() { return Run("display\n"); }
+  const std::string& LastError() const { return lastError_; }
+
+ private:
+  bool started_ = false;
+  std::string tempDir_;
+  std::string lastError_;
+};

@@ -1,0 +1,164 @@
+// Key presses from the stylus, the keyboard and the Edit menu, through the real
+// window messages of a headless device.
+#include <cstring>
+
+#include "AppFixture.h"
+#include "platform/Registry.h"
+#include "shell/HoldTooltip.h"
+
+namespace {
+
+double StoredCurrentValue() {
+  HKEY key = nullptr;
+  double value = -1;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"\\Software\\Tarnwell\\Vexo Calculator", 0, 0, &key) !=
+      ERROR_SUCCESS)
+    return value;
+  DWORD type = 0, size = sizeof value;
+  RegQueryValueExW(key, u"Cur", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(key);
+  return value;
+}
+
+}  // namespace
+
+using InputTest = AppFixture;
+
+TEST_F(InputTest, TapRunsTheKeyOnRelease) {
+  Start();
+  EXPECT_EQ(Run("down 7\ndisplay\n"), "0.\n");
+  EXPECT_EQ(PressedKey, '7');
+  EXPECT_EQ(Run("up\ndisplay\n"), "7.\n");
+  EXPECT_EQ(PressedKey, 0);
+}
+
+TEST_F(InputTest, SlidingOffCancelsAndSlidingBackResumes) {
+  Start();
+  RECT seven{};
+  ASSERT_TRUE(TheSkin.KeyRect('7', &seven));
+  std::string outside = std::to_string(seven.right + 40) + " " + std::to_string(seven.bottom + 40);
+  std::string inside = std::to_string(seven.left + 1) + " " + std::to_string(seven.top + 1);
+  EXPECT_EQ(Run("down 7\nmove " + outside + "\nup\ndisplay\nbeeps\n"), "0.\n0\n");
+  EXPECT_EQ(Run("down 7\nmove " + outside + "\nmove " + inside + "\nup\ndisplay\n"), "7.\n");
+}
+
+TEST_F(InputTest, ErrorLetsOnlyTheClearKeyThroughAndSavesNothing) {
+  Start();
+  Run("type 4s\n");
+  EXPECT_EQ(StoredCurrentValue(), -4.0);
+  EXPECT_EQ(Run("type q\ndisplay\n"), "Undefined.\n");
+  EXPECT_EQ(Run("type 5+\ndisplay\nbeeps\n"), "Undefined.\n2\n");
+  EXPECT_EQ(StoredCurrentValue(), -4.0);  // the last state before the error
+  EXPECT_EQ(Run("type C\ndisplay\n"), "0.\n");
+  EXPECT_EQ(StoredCurrentValue(), 0.0);
+}
+
+TEST_F(InputTest, TypedCharactersUseTheirLowEightBits) {
+  Start();
+  // U+0137 ends in 0x37, the code of the key 7.
+  EXPECT_EQ(Run("type \xC4\xB7\ndisplay\n"), "7.\n");
+}
+
+TEST_F(InputTest, TypedKeyIsHeldForAHundredMilliseconds) {
+  Start();
+  uint64_t before = DeviceClockMs();
+  Run("type 7\n");
+  EXPECT_GE(DeviceClockMs() - before, 100u);
+}
+
+TEST_F(InputTest, AcceleratorsCtrlAIsNothingCtrlQQuits) {
+  Start();
+  Run("type 12\n");
+  InputKeyDown('A', true);
+  EXPECT_EQ(Display(), "12.\n");
+  int status = -1;
+  EXPECT_EQ(Run("quit\ndisplay\n", &status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(MainWindow(), nullptr);
+}
+
+TEST_F(InputTest, SeparatorChangeReachesDisplayAndCopy) {
+  Start();
+  EXPECT_EQ(Run("type 1.5\nseparator ,\ndisplay\ncopy\n"), "1,5\n1,5\n");
+  EXPECT_EQ(Run("separator .\ndisplay\n"), "1.5\n");
+}
+
+TEST_F(InputTest, StateSurvivesARestart) {
+  DeviceConfig config = Config();
+  config.registryFile = TempDir() + "/registry.sqlite3";
+  ASSERT_TRUE(Start(config));
+  Run("type 3m12.\n");
+  Stop();
+  ASSERT_TRUE(Start(config));
+  EXPECT_EQ(Run("display\nmemory\ntype 5\ndisplay\n"), "12.\n1\n12.5\n");
+}
+
+using TooltipTest = AppFixture;
+
+TEST_F(TooltipTest, TypedHintKeysShowNoHint) {
+  Start();
+  EXPECT_EQ(Run("type b\nwait 400\ntooltip\n"), "\n");
+}
+
+TEST_F(TooltipTest, ShortTapShowsNoHint) {
+  Start();
+  EXPECT_EQ(Run("hold b 200\ntooltip\n"), "\n");
+  EXPECT_EQ(Tooltip.Window(), nullptr);
+}
+
+struct HintCase {
+  int dpi;
+  int width, height;
+  int above;   // box top above the contact point
+  int margin;  // added to the text's width and height
+  int shift;   // the top bar part's extra height
+};
+
+class HintPlacementTest : public AppFixture, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(HintPlacementTest, HoldingBackspaceShowsItsHintAboveTheStylus) {
+  const HintCase& c = GetParam();
+  DeviceConfig config = Config();
+  config.width = c.width;
+  config.height = c.height;
+  config.dpi = c.dpi;
+  ASSERT_TRUE(Start(config));
+  RECT key{};
+  ASSERT_TRUE(TheSkin.KeyRect('b', &key));
+  POINT contact{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+  EXPECT_EQ(Run("down b\nwait 300\ntooltip\n"), "Backspace\n");
+  ASSERT_NE(Tooltip.Window(), nullptr);
+  ASSERT_NE(Tooltip.TopBarPart(), nullptr);
+
+  RECT main{}, box{}, topPart{};
+  GetWindowRect(MainWindow(), &main);
+  GetWindowRect(Tooltip.Window(), &box);
+  GetWindowRect(Tooltip.TopBarPart(), &topPart);
+  SIZE text = Tooltip.TextSize();
+  EXPECT_EQ(box.top, main.top + contact.y - c.above);
+  EXPECT_EQ(box.right - box.left, text.cx + c.margin);
+  EXPECT_EQ(box.bottom - box.top, text.cy + c.margin);
+  if (contact.x <= c.width / 2)
+    EXPECT_EQ(box.left, main.left);
+  else
+    EXPECT_EQ(box.right, c.width - c.dpi / 96);
+  // Both parts cover the same place on the screen; the top bar's reaches higher up.
+  EXPECT_EQ(topPart.top, box.top);
+  EXPECT_EQ(topPart.bottom - topPart.top, box.bottom - box.top + c.shift);
+
+  Run("up\n");
+  EXPECT_EQ(Tooltip.Window(), nullptr);
+  EXPECT_EQ(Run("tooltip\n"), "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, HintPlacementTest,
+                         ::testing::Values(HintCase{96, 240, 320, 25, 4, 26},
+                                           HintCase{192, 480, 640, 50, 8, 52}));
+
+TEST(ScaleToDpiTest, RoundsHalvesUp) {
+  static_assert(ScaleToDpi(25, 96) == 25);
+  static_assert(ScaleToDpi(25, 192) == 50);
+  static_assert(ScaleToDpi(1, 192) == 2);
+  static_assert(ScaleToDpi(26, 131) == 35);
+  SUCCEED();
+}
