@@ -1,0 +1,33 @@
+#!/bin/sh
+# The program installed under a prefix, or unpacked from its Debian package, finds
+# its bundled skins: a headless calculation prints its result.
+#   installed.sh BUILD_DIR prefix|package
+set -eu
+build=$1
+how=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+case $how in
+  prefix)
+    cmake --install "$build" --prefix "$root/usr" >/dev/null ;;
+  package)
+    (cd "$build" && cpack -G DEB -B "$root/pkg" >/dev/null)
+    deb=$(ls "$root"/pkg/*.deb)
+    depends=$(dpkg-deb -f "$deb" Depends)
+    case $depends in
+      *libsdl2*) ;;
+      *) echo "package Depends lacks SDL2: $depends"; exit 1 ;;
+    esac
+    dpkg-deb -x "$deb" "$root" ;;
+esac
+
+for file in usr/bin/vexocalc usr/share/vexocalc/device/Windows/VexoCalc_P.gif \
+            usr/share/applications/com.tarnwell.VexoCalculator.desktop \
+            usr/share/man/man1/vexocalc.1; do
+  [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
+done
+out=$(env -u DISPLAY HOME="$root/home" XDG_RUNTIME_DIR="$root" \
+      "$root/usr/bin/vexocalc" --headless --keys '6*7=')
+[ "$out" = "42." ] || { echo "installed program printed '$out'"; exit 1; }
+echo "installed ($how) and ran"
