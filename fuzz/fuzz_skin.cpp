@@ -1,0 +1,24 @@
+// A skin file from a stranger: decoded, its key map read and the face painted.
+#include "FuzzDevice.h"
+#include "engine/CalcEngine.h"
+#include "platform/Gdi.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StartFuzzDevice(false);
+  WriteFuzzFile("fuzz_skin.img", data, size);
+  if (!TheSkin.LoadSkinImage(u"\\Windows\\fuzz_skin.img")) return 0;
+  RECT display{};
+  TheSkin.KeyRect('e', &display);
+  TheSkin.SetDisplayFont(display);
+  RebuildFaceBackground();
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP face = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+  HBITMAP previous = SelectObject(dc, face);
+  TheSkin.separator = u',';
+  Engine.memoryHeld = 1;
+  TheSkin.PaintFace(dc, '.', FitToDisplay(u"1234567.89e+100"), 1);
+  SelectObject(dc, previous);
+  DeleteObject(face);
+  DeleteDC(dc);
+  return 0;
+}
