@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "localization/Dictionary.h"
+#include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
