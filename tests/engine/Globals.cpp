@@ -1,0 +1,3 @@
+#include "engine/CalcEngine.h"
+
+CalcEngine Engine;
