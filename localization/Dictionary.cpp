@@ -1,0 +1,126 @@
+#include "localization/Dictionary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "localization/MessageTexts.h"
+#include "localization/src/RecordParser.h"
+#include "platform/File.h"
+#include "settings/RegistryKey.h"
+
+BOOL DictionaryLoaded = FALSE;
+
+namespace {
+
+constexpr char16_t DictionaryFileName[] = u"\\Calculator_eng.txt";
+constexpr char16_t DefaultAppPath[] = u"\\windows";
+
+// Tops the window up from the file in the file's encoding: after the mark FF FE
+// little-endian UTF-16 units, otherwise one character per byte (ISO-8859-1). A read
+// that fails or returns nothing ends the file.
+class TextReader {
+ public:
+  TextReader(HANDLE file, bool wide, uint64_t remaining)
+      : file_(file), wide_(wide), remaining_(remaining) {}
+
+  // Appends at most `room` characters at `out`; returns how many it appended.
+  int Read(char16_t* out, int room) {
+    if (atEnd_ || room <= 0) return 0;
+    if (!wide_) {
+      DWORD got = ReadBytes(bytes_, DWORD(room));
+      for (DWORD i = 0; i < got; ++i) out[i] = char16_t(bytes_[i]);
+      return int(got);
+    }
+    // A unit whose first byte came with the previous read is completed first; the
+    // last single byte of a file of odd length is dropped.
+    int units = 0;
+    while (units == 0 && !atEnd_) {
+      DWORD held = 0;
+      if (carry_ >= 0) {
+        bytes_[0] = BYTE(carry_);
+        carry_ = -1;
+        held = 1;
+      }
+      uint64_t want = std::min<uint64_t>(remaining_, uint64_t(2 * room) - held);
+      DWORD got = ReadBytes(bytes_ + held, DWORD(want));
+      remaining_ -= got;
+      got += held;
+      units = int(got / 2);
+      for (int i = 0; i < units; ++i) {
+        out[i] = char16_t(bytes_[2 * i] | (bytes_[2 * i + 1] << 8));
+      }
+      if (got % 2 != 0 && !atEnd_) carry_ = bytes_[got - 1];
+    }
+    return units;
+  }
+
+ private:
+  DWORD ReadBytes(BYTE* into, DWORD want) {
+    DWORD got = 0;
+    if (want == 0 || !ReadFile(file_, into, want, &got, nullptr) || got == 0 || got > want) {
+      atEnd_ = true;
+      return 0;
+    }
+    return got;
+  }
+
+  HANDLE file_;
+  bool wide_;
+  uint64_t remaining_;  // UTF-16 mode reads no further than the size at opening
+  bool atEnd_ = false;
+  int carry_ = -1;
+  BYTE bytes_[2 * WindowChars];
+};
+
+}  // namespace
+
+Dictionary::~Dictionary() { pairs.Clear(); }
+
+bool Dictionary::Load(const Text& fileName) {
+  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
+
+  BYTE mark[2] = {0, 0};
+  DWORD markBytes = 0;
+  if (!ReadFile(file, mark, 2, &markBytes, nullptr) || markBytes > 2) markBytes = 0;
+  DWORD sizeHigh = 0;
+  DWORD sizeLow = GetFileSize(file, &sizeHigh);
+  uint64_t size = (uint64_t(sizeHigh) << 32) | sizeLow;
+  if (sizeLow == INVALID_FILE_SIZE && sizeHigh == 0) size = UINT64_MAX;  // unknown
+  uint64_t remaining = size > markBytes ? size - markBytes : 0;
+
+  bool wide = markBytes == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+  TextReader reader(file, wide, remaining);
+
+  // The window holds up to WindowChars characters and their NUL; each record is
+  // read from the front of a freshly topped-up window.
+  static_assert(WindowChars + 2 == 4096);
+  char16_t window[WindowChars + 2];
+  int length = 0;
+  if (!wide) {
+    for (DWORD i = 0; i < markBytes; ++i) window[length++] = char16_t(mark[i]);
+  }
+  FieldBuffer source;
+  FieldBuffer translation;
+  for (;;) {
+    length += reader.Read(window + length, WindowChars - length);
+    window[length] = u'\0';
+    int consumed = ParseRecord(window, source, translation);
+    // A pair that does not fit in memory is lost; the others are still read.
+    if (source.length > 0) pairs.Add(source.View(), translation.View());
+    if (consumed == 0) break;
+    length -= consumed;
+    std::memmove(window, window + consumed, size_t(length) * sizeof(char16_t));
+  }
+  CloseHandle(file);
+  return true;
+}
+
+void LoadDictionary() {
+  RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
+  Text folder = key.ReadString(u"AppPath", DefaultAppPath);
+  DictionaryLoaded = TheDictionary.Load(folder + DictionaryFileName) ? TRUE : FALSE;
+  Messages.Fill(TheDictionary, DictionaryLoaded);
+}

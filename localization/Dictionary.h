@@ -1,0 +1,49 @@
+// The user's dictionary: the pairs read once at start-up from the plain text file
+// "Calculator_eng.txt", and the lookups that put translations into messages, menus
+// and the menu bar. A text without a translation is left as the resources hold it.
+// Where the file lives is the settings' business (the "AppPath" folder).
+#pragma once
+
+#include <string_view>
+
+#include "engine/Text.h"
+#include "localization/PairList.h"
+#include "platform/Types.h"
+
+class Dictionary {
+ public:
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+  virtual ~Dictionary();
+
+  // Reads the file's pairs after those already held; true when the file could be
+  // opened, even when it held none. The file is read through a window of a few
+  // thousand characters, never whole.
+  bool Load(const Text& fileName);
+
+  // The translation of the first pair whose source is exactly the text; empty when
+  // there is none (an empty stored translation counts as none).
+  Text FindTranslation(std::u16string_view text) const;
+  // The translation, or the text itself, cut to capacity - 1 characters and ended
+  // by a NUL; returns the characters written (0 when capacity is below 1).
+  int Translate(std::u16string_view text, char16_t* buffer, int capacity) const;
+  // LoadStringW, then the string's translation in its place; 0 when the string is
+  // missing.
+  int LoadTranslatedString(HINSTANCE instance, UINT number, char16_t* buffer,
+                           int capacity) const;
+  // Every item of the menu and of its submenus, each item before its submenu.
+  void TranslateMenu(HMENU menu) const;
+  // The shell menu bar of the window: each button's text, then its menu.
+  void TranslateMenuBar(HWND window) const;
+
+  PairList pairs;
+};
+
+// Whether the dictionary file could be opened at start-up (0 or 1).
+extern BOOL DictionaryLoaded;
+extern Dictionary TheDictionary;
+
+// Reads the dictionary file named by the settings into TheDictionary, sets
+// DictionaryLoaded and fills the message texts. Runs once, at start-up.
+void LoadDictionary();

@@ -1,0 +1,55 @@
+// The dictionaries shipped for users load with a translation of every text the
+// program shows.
+#include <fstream>
+#include <iterator>
+
+#include "DeviceFixture.h"
+
+namespace {
+
+const Text ShownTexts[] = {
+    u"Result too large", u"Error", u"Undefined", u"Backspace", u"Set Memory",
+    u"Error. Cannot load the skin file:\n%s", u"Edit", u"Copy", u"Paste",
+};
+
+class SampleDictionariesTest : public DeviceFixture {};
+
+TEST_F(SampleDictionariesTest, EachTranslatesEveryShownText) {
+  struct Case {
+    const char* file;
+    bool wide;
+    Text edit;
+  } cases[] = {
+      {"Calculator_eng.de.txt", false, u"Bearbeiten"},
+      {"Calculator_eng.fr.txt", false, u"\u00C9dition"},
+      {"Calculator_eng.es.txt", true, u"Edici\u00F3n"},
+      {"Calculator_eng.nl.txt", true, u"Bewerken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(VEXOCALC_SOURCE_DIR) + "/data/dictionaries/" + c.file,
+                     std::ios::binary);
+    ASSERT_TRUE(in);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0] == 0xFF && bytes[1] == 0xFE, c.wide);
+    WriteFile(TestFileHost, bytes);
+    Dictionary dictionary;
+    ASSERT_TRUE(dictionary.Load(TestFile));
+    ASSERT_EQ(dictionary.pairs.count, int(std::size(ShownTexts)));
+    for (int i = 0; i < dictionary.pairs.count; ++i) {
+      EXPECT_EQ(Text(dictionary.pairs.sources[i]), ShownTexts[i]);
+      EXPECT_NE(Text(dictionary.pairs.translations[i]), u"");
+    }
+    EXPECT_EQ(dictionary.FindTranslation(u"Edit"), c.edit);
+    // The skin error message is loaded into room for 99 characters and keeps its
+    // line break and the one place of the file name.
+    Text skinError = dictionary.FindTranslation(ShownTexts[5]);
+    EXPECT_LE(skinError.size(), 99u);
+    EXPECT_NE(skinError.find(u'\n'), Text::npos);
+    EXPECT_NE(skinError.find(u"%s"), Text::npos);
+    EXPECT_EQ(skinError.find(u"%s"), skinError.rfind(u"%s"));
+  }
+}
+
+}  // namespace
