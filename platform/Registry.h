@@ -6,6 +6,8 @@
 // on standard error); a store that cannot be written makes the writes fail.
 #pragma once
 
+#include <string>
+
 #include "platform/Types.h"
 
 LONG RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
@@ -21,3 +23,8 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* 
                    DWORD* type, BYTE* data, DWORD* size);  // in the order first written
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
+
+// Where HKEY_CURRENT_USER is kept when nothing else is named: $VEXOCALC_REGISTRY, else
+// $XDG_CONFIG_HOME/vexocalc/registry.sqlite3 (~/.config when unset). The folder is
+// made private (0700) and the file 0600 when the store is first opened.
+std::string DefaultRegistryFile();

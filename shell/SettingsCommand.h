@@ -1,0 +1,4 @@
+// The `settings` subcommand lives beside the store it edits.
+#pragma once
+
+#include "settings/SettingsCommand.h"
