@@ -18,7 +18,8 @@ struct BitmapObject {
   int width = 0;
   int height = 0;
   int bitsPerPixel = 32;   // 32: screen format 0x00RRGGBB; 24: DIB section, bytes B, G, R
-  int stride = 0;          // bytes per row; rows top first
+  int stride = 0;          // bytes from a row to the next, top first (negative for a
+                           // bottom-up DIB section, whose top row is the last one stored)
   uint8_t* bits = nullptr; // points into storage
   std::vector<uint8_t> storage;
   int selectedInto = 0;    // how many device contexts hold it (0 before DeleteObject may free)
@@ -65,5 +66,8 @@ bool IsLiveBitmap(HBITMAP bitmap);
 // GetDC(window) and BeginPaint make one, ReleaseDC and EndPaint free it.
 HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip);
 void DestroyTargetDc(HDC dc);
+// Called before a surface goes away (a window destroyed while a GetDC of it is not
+// yet released): the contexts that still draw into it draw nowhere from then on.
+void DetachTargetDcs(const BitmapObject* surface);
 // A new 32-bit screen-format bitmap filled with black (also used for window surfaces).
 HBITMAP CreateScreenBitmap(int width, int height);
