@@ -1,0 +1,109 @@
+// The skin's costs on the shipped skins: a whole load (decode, 24-bit copy, key
+// rectangles, face background), the key rectangles alone, and one repaint of a
+// VGA face. Goals: LoadSkin under 10 ms, BuildKeyRects under 2 ms, PaintWindow
+// under 1 ms (medians).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/CalcEngine.h"
+#include "localization/Dictionary.h"
+#include "localization/MessageTexts.h"
+#include "platform/Device.h"
+#include "platform/Gdi.h"
+#include "platform/Window.h"
+#include "skin/Skin.h"
+
+Skin TheSkin;
+CalcEngine Engine;
+Dictionary TheDictionary;
+MessageTexts Messages;
+HINSTANCE Instance = nullptr;
+KeyCode PressedKey = 0;
+int32_t PressedInside = 0;
+BackBufferHandles BackBuffer{};
+FaceBackgroundHandles FaceBackground{};
+
+namespace {
+
+void StartDevice(int width, int height) {
+  DeviceConfig config;
+  config.width = width;
+  config.height = height;
+  config.bundledRoot = std::string(VEXOCALC_SOURCE_DIR) + "/data/device";
+  DeviceStart(config);
+}
+
+void Stop() {
+  TheSkin.image.Release();
+  TheSkin.panelWidth = 0;
+  FaceBackground = FaceBackgroundHandles{};
+  BackBuffer = BackBufferHandles{};
+  DeviceStop();
+}
+
+void BM_LoadSkin(benchmark::State& state) {
+  const int cx = int(state.range(0)), cy = int(state.range(1));
+  StartDevice(cx, cy);
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin());
+  state.SetLabel(std::to_string(TheSkin.image.width) + "x" + std::to_string(TheSkin.image.height));
+  Stop();
+}
+BENCHMARK(BM_LoadSkin)
+    ->Args({240, 320})->Args({320, 240})->Args({240, 240})
+    ->Args({480, 640})->Args({640, 480})->Args({480, 480})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BuildKeyRects(benchmark::State& state) {
+  StartDevice(480, 640);
+  LoadSkin();
+  for (auto _ : state) {
+    TheSkin.BuildKeyRects();
+    benchmark::ClobberMemory();
+  }
+  Stop();
+}
+BENCHMARK(BM_BuildKeyRects)->Unit(benchmark::kMillisecond);
+
+LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PaintWindow(window);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A held key, the memory indicator and the comma, with a long number to fit.
+void BM_PaintWindow(benchmark::State& state) {
+  StartDevice(480, 640);
+  LoadSkin();
+  HDC screen = GetDC(nullptr);
+  BackBuffer.dc = CreateCompatibleDC(screen);
+  BackBuffer.bitmap = CreateCompatibleBitmap(screen, 480, 640);
+  BackBuffer.displaced = SelectObject(BackBuffer.dc, BackBuffer.bitmap);
+  ReleaseDC(nullptr, screen);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FaceProc;
+  wc.lpszClassName = u"FACE";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, u"FACE", u"Face", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  Engine.decimalSeparator = u',';
+  TheSkin.separator = u',';
+  Engine.displayText = u"-1.23456789e+100";
+  Engine.memoryHeld = 1;
+  Engine.memoryValue = 1;
+  PressedKey = '7';
+  PressedInside = 1;
+  for (auto _ : state) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
+  DestroyWindow(window);
+  Stop();
+}
+BENCHMARK(BM_PaintWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+#include <string_view>
+
+#include "engine/CalcEngine.h"
+#include "localization/MessageTexts.h"
+#include "platform/Gdi.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "skin/Skin.h"
+
+namespace {
+
+constexpr UINT DisplayTextFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;  // 38
+
+RECT RectOf(const Skin& skin, KeyCode code) {
+  RECT r{};
+  skin.KeyRect(code, &r);
+  return r;
+}
+
+// Whether all but the last character of the prepared text spell the word, as an
+// error code with the separator appended does ("Error,").
+bool SpellsErrorWord(const Text& text, Text::size_type n, std::u16string_view word) {
+  return text.size() >= n && n == word.size() && std::u16string_view(text).substr(0, n) == word;
+}
+
+}  // namespace
+
+Text FaceDisplayText() {
+  const Text prepared = Engine.PrepareDisplayText();
+  Text text = prepared;
+  if (!prepared.empty()) {
+    const Text::size_type n = prepared.size() - 1;
+    if (SpellsErrorWord(text, n, u"BigNumberError")) text = Messages.bigNumberError;
+    if (SpellsErrorWord(text, n, u"Error")) text = Messages.error;
+    if (SpellsErrorWord(text, n, u"Undefined")) text = Messages.undefined;
+  }
+  // A message text is never shortened; a number is.
+  if (text == prepared) text = FitToDisplay(text);
+  return text;
+}
+
+void PaintWindow(HWND window) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+
+  TheSkin.memoryShown = Engine.IsMemoryHeld() ? 1 : 0;
+  const Text text = FaceDisplayText();
+
+  if (BackBuffer.dc) {
+    TheSkin.PaintFace(BackBuffer.dc, PressedKey, text, PressedInside);
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES);
+    const int height = GetDeviceCaps(screen, VERTRES);
+    if (screen) ReleaseDC(nullptr, screen);
+    if (dc) BitBlt(dc, 0, 0, width, height, BackBuffer.dc, 0, 0, SRCCOPY);
+  }
+  EndPaint(window, &paint);
+}
+
+void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
+  RECT d = RectOf(*this, 'e');
+  const int32_t p = panelWidth, h = image.height;
+  // Between a failed reload and the end of the program there is no image: the
+  // steps that read its pixels are left out, never a released image read.
+  const bool hasImage = HasImage();
+
+  if (FaceBackground.memoryDc && p > 0 && h > 0)
+    BitBlt(dc, 0, 0, p, h, FaceBackground.memoryDc, 0, 0, SRCCOPY);
+
+  HFONT font = CreateFontIndirectW(&displayFont);
+  HFONT previousFont = font ? SelectObject(dc, font) : nullptr;
+
+  COLORREF color = RGB(0, 0, 0);
+  if (hasImage) {
+    const BYTE* pixel = image.pixels + int64_t(h - 1) * image.stride + (int64_t(2) * p - 1) * 3;
+    color = RGB(pixel[2], pixel[1], pixel[0]);
+  }
+  SetTextColor(dc, color);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, text.c_str(), int(text.size()), &d, DisplayTextFormat);
+
+  const RECT c = RectOf(*this, ',');
+  const RECT point = RectOf(*this, '.');
+  if (hasImage && separator == u',')
+    image.BlitTo(dc, point.left, point.top, c.left, c.top, point.right - point.left,
+                 point.bottom - point.top);
+
+  if (hasImage && memoryShown != 0) {
+    const RECT m = RectOf(*this, 'm');
+    const RECT i = RectOf(*this, 'n');
+    image.BlitTo(dc, i.left, i.top, p + m.left, m.top, m.right - m.left, m.bottom - m.top);
+  }
+
+  RECT k{};
+  const bool found = KeyRect(key, &k);
+  if (hasImage && pressed != 0 && found) {
+    if (separator == u',' && key == '.')
+      image.BlitTo(dc, point.left, point.top, p + c.left, c.top, point.right - point.left,
+                   point.bottom - point.top);
+    else
+      image.BlitTo(dc, k.left, k.top, p + k.left, k.top, k.right - k.left, k.bottom - k.top);
+  }
+
+  if (font) {
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+  }
+}
+
+void PaintKeyOutlines(HDC dc, int dx, int dy) {
+  for (int i = 0; i < KeyCount; ++i) {
+    const RECT& r = TheSkin.keyRects[i];
+    if (r.right <= r.left && r.bottom <= r.top) continue;
+    const ColorKeyEntry& entry = ColorKeyTable[i];
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(entry.red, entry.green, entry.blue));
+    if (!pen) continue;
+    HPEN previous = SelectObject(dc, pen);
+    HBRUSH previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    // The outline covers the region the key acts on, its last column and row left out.
+    Rectangle(dc, dx + r.left, dy + r.top, dx + r.right, dy + r.bottom);
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+  }
+}
+
+void PaintKeyOverlay(HDC dc) {
+  // The dc holds the whole screen; the face sits at the main window's origin.
+  RECT window{0, 0, 0, 0};
+  if (HWND main = FindWindowW(u"CALC", nullptr)) GetWindowRect(main, &window);
+  PaintKeyOutlines(dc, window.left, window.top);
+}

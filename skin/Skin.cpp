@@ -1,0 +1,87 @@
+#include "skin/Skin.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Gdi.h"
+#include "platform/Image.h"
+
+namespace {
+
+// The panel width the image can really hold, so a stale panelWidth never leads a
+// read past the image.
+int32_t SafePanelWidth(const Skin& skin) {
+  if (!skin.image.pixels) return 0;
+  return std::clamp(skin.panelWidth, 0, skin.image.width / 3);
+}
+
+}  // namespace
+
+int Skin::MatchKeyColor(int32_t x, int32_t y) const {
+  const int32_t p = SafePanelWidth(*this);
+  if (x < 0 || y < 0 || x >= p || y >= image.height || !image.pixels) return -1;
+  const BYTE* pixel = image.pixels + int64_t(y) * image.stride + (int64_t(2) * p + x) * 3;
+  return MatchColorEntry(pixel[2], pixel[1], pixel[0]);
+}
+
+KeyCode Skin::KeyAt(int32_t x, int32_t y) const {
+  int i = MatchKeyColor(x, y);
+  return i < 0 ? KeyCode(0) : KeyCode(ColorKeyTable[i].code);
+}
+
+void Skin::BuildKeyRects() {
+  constexpr LONG none = std::numeric_limits<LONG>::max();
+  for (RECT& r : keyRects) r = RECT{none, none, -1, -1};
+  const int32_t p = SafePanelWidth(*this), h = image.pixels ? image.height : 0;
+  for (int32_t y = 0; y < h; ++y) {
+    const BYTE* row = image.pixels + int64_t(y) * image.stride + int64_t(2) * p * 3;
+    // Key maps are flat runs of one colour: each run is matched once and widens its
+    // key's rectangle by its first and last pixel, which gives the same boxes as
+    // visiting every pixel.
+    int32_t x = 0;
+    while (x < p) {
+      const BYTE* first = row + int64_t(x) * 3;
+      int32_t end = x + 1;
+      while (end < p && row[end * 3] == first[0] && row[end * 3 + 1] == first[1] &&
+             row[end * 3 + 2] == first[2])
+        ++end;
+      int i = MatchColorEntry(first[2], first[1], first[0]);
+      if (i >= 0) {
+        RECT& r = keyRects[i];
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.right = std::max(r.right, end - 1);
+        r.bottom = std::max(r.bottom, y);
+      }
+      x = end;
+    }
+  }
+  for (RECT& r : keyRects)
+    if (r.left == none && r.top == none && r.right == -1 && r.bottom == -1) r = RECT{0, 0, 0, 0};
+}
+
+bool Skin::KeyRect(KeyCode code, RECT* rect) const {
+  int i = ColorEntryOf(code);
+  RECT found = i < 0 ? RECT{0, 0, 0, 0} : keyRects[i];
+  if (rect) *rect = found;
+  return i >= 0;
+}
+
+bool Skin::LoadSkinImage(const Text& path) {
+  HBITMAP decoded = SHLoadImageFile(path.c_str());
+  if (!decoded) return false;
+  bool ok = image.CopyFrom(decoded);
+  if (ok) {
+    panelWidth = image.width / 3;
+    BuildKeyRects();
+  }
+  DeleteObject(decoded);
+  return ok;
+}
+
+void Skin::SetDisplayFont(const RECT& display) {
+  displayFont.lfHeight = display.top - display.bottom;
+  displayFont.lfEscapement = 0;
+  displayFont.lfOrientation = 0;
+  displayFont.lfWeight = FW_BOLD;
+}

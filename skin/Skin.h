@@ -1,0 +1,77 @@
+// The calculator's face: one skin image of three equal panels side by side (normal
+// face, pressed face, key map), the key rectangles found in the key map, the
+// display font that follows the display area, and the face composed from them.
+// It knows nothing of what a key does; the engine and the input decide that.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/KeyCode.h"
+#include "engine/Text.h"
+#include "platform/Types.h"
+#include "skin/ColorKeyTable.h"
+#include "skin/FaceBuffers.h"
+#include "skin/SkinBitmap.h"
+
+// Invariants: panelWidth is image.width / 3 while an image is loaded and 0 while
+// none is; every key rectangle lies inside [0, panelWidth) × [0, image.height) of
+// the image it was built from, or is {0, 0, 0, 0}; right and bottom are the last
+// column and row of the key's colour, and users treat them as exclusive.
+class Skin {
+ public:
+  Skin() = default;
+  Skin(const Skin&) = delete;
+  Skin& operator=(const Skin&) = delete;
+  virtual ~Skin() = default;
+
+  // The key under a point of the face (panel coordinates), or 0.
+  KeyCode KeyAt(int32_t x, int32_t y) const;
+  // The table index of the key map colour at a point, or -1 (also off the panel).
+  int MatchKeyColor(int32_t x, int32_t y) const;
+  // Recomputes all 29 rectangles from the key map panel of the current image.
+  void BuildKeyRects();
+  // The rectangle of a key code; false and {0, 0, 0, 0} for a code outside the
+  // table; true and {0, 0, 0, 0} for a key the skin does not paint.
+  bool KeyRect(KeyCode code, RECT* rect) const;
+
+  // Decodes the file at a device path into the image and builds the key rectangles.
+  bool LoadSkinImage(const Text& path);
+  // Display font from the display rectangle: its height in pixels, bold.
+  void SetDisplayFont(const RECT& display);
+  // Composes the whole face into dc: background, text, comma, memory indicator,
+  // and the key in its pressed look when pressed is non-zero.
+  void PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed);
+
+  bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
+
+  LOGFONTW displayFont{};
+  int32_t memoryShown = 0;
+  char16_t separator = 0;
+  RECT keyRects[KeyCount]{};
+  SkinBitmap image;
+  int32_t panelWidth = 0;
+};
+
+extern Skin TheSkin;
+
+// Loads the skin for the screen's current shape and resolution; on failure shows
+// the message, starts the fallback program, requests the quit and returns false.
+bool LoadSkin();
+// The normal face again in the screen's format, for the current image.
+void RebuildFaceBackground();
+// Starts "\Windows\" + the DefaultApp setting; nothing waits for it.
+void StartDefaultApp();
+
+// The WM_PAINT handler of the main window.
+void PaintWindow(HWND window);
+// The text the face shows for the engine's display: the message text in place of
+// an error code, else the prepared text fitted to the display.
+Text FaceDisplayText();
+// The text shortened until it fits the display in the display font; texts of 5
+// characters or fewer come back whole. The engine's fit hook.
+Text FitToDisplay(const Text& text);
+// Outlines every key rectangle in its key map colour: how a skin author sees the
+// key map over the face. PaintKeyOverlay draws on a copy of the whole screen, at
+// the main window's place; PaintKeyOutlines with the face's origin at (dx, dy).
+void PaintKeyOverlay(HDC dc);
+void PaintKeyOutlines(HDC dc, int dx, int dy);

@@ -1,0 +1,155 @@
+// A headless device with its own temporary device root and an in-memory registry,
+// synthetic skin pictures written as files into that root, and the skin globals
+// put back to their start state around every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "localization/Dictionary.h"
+#include "platform/Device.h"
+#include "platform/Gdi.h"
+#include "skin/Skin.h"
+
+inline uint32_t ColorOf(char code) {
+  const ColorKeyEntry& e = ColorKeyTable[ColorEntryOf(code)];
+  return uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+}
+
+// A picture of 0xRRGGBB pixels; coordinates of Fill are inclusive, as key regions are.
+struct Picture {
+  int width, height;
+  std::vector<uint32_t> pixels;
+  Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+  void Fill(int x0, int y0, int x1, int y1, uint32_t rgb) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) pixels[size_t(y) * width + x] = rgb;
+  }
+  // A 24-bit BMP file; the image loader tells the format by these bytes, whatever
+  // the file's name says.
+  std::string Bmp() const {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const uint32_t size = 54 + uint32_t(stride) * height;
+    std::string b(size, '\0');
+    auto put32 = [&b](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, size), put32(10, 54), put32(14, 40), put32(18, uint32_t(width)),
+        put32(22, uint32_t(height));
+    b[26] = 1, b[28] = 24;
+    put32(34, uint32_t(stride) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint32_t p = pixels[size_t(height - 1 - y) * width + x];
+        size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
+        b[at] = char(p), b[at + 1] = char(p >> 8), b[at + 2] = char(p >> 16);
+      }
+    return b;
+  }
+};
+
+// Puts the picture's pixels straight into a skin's image, as a decoded file would.
+inline void SetImage(Skin& skin, const Picture& picture) {
+  ASSERT_TRUE(skin.image.Create(picture.width, picture.height));
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      uint32_t p = picture.pixels[size_t(y) * picture.width + x];
+      BYTE* at = skin.image.pixels + size_t(y) * skin.image.stride + size_t(x) * 3;
+      at[0] = BYTE(p), at[1] = BYTE(p >> 8), at[2] = BYTE(p >> 16);
+    }
+  skin.panelWidth = picture.width / 3;
+}
+
+inline void ResetSkinGlobals() {
+  if (BackBuffer.dc) {
+    SelectObject(BackBuffer.dc, BackBuffer.displaced);
+    DeleteObject(BackBuffer.bitmap);
+    DeleteDC(BackBuffer.dc);
+  }
+  if (FaceBackground.memoryDc) {
+    SelectObject(FaceBackground.memoryDc, FaceBackground.previous);
+    if (FaceBackground.bitmap) DeleteObject(FaceBackground.bitmap);
+    DeleteDC(FaceBackground.memoryDc);
+  }
+  if (FaceBackground.screenDc) ReleaseDC(nullptr, FaceBackground.screenDc);
+  TheSkin.image.Release();
+  TheSkin.panelWidth = 0;
+  TheSkin.BuildKeyRects();
+  TheSkin.displayFont = LOGFONTW{};
+  TheSkin.memoryShown = 0;
+  TheSkin.separator = 0;
+  FaceBackground = FaceBackgroundHandles{};
+  BackBuffer = BackBufferHandles{};
+  PressedKey = 0;
+  PressedInside = 0;
+}
+
+class SkinDevice : public ::testing::Test {
+ protected:
+  void SetUp() override { StartDevice(240, 320); }
+  void TearDown() override {
+    ResetSkinGlobals();
+    TheDictionary.pairs.Clear();
+    DictionaryLoaded = FALSE;
+    if (started_) DeviceStop();
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+  void StartDevice(int width, int height) {
+    ResetSkinGlobals();
+    if (started_) DeviceStop();
+    if (root_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "vexo-skin-XXXXXX").string();
+      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+      root_ = pattern;
+      std::filesystem::create_directories(UserRoot());
+      std::filesystem::create_directories(root_ / "bundled");
+    }
+    DeviceConfig config;
+    config.host = HostKind::Headless;
+    config.width = width;
+    config.height = height;
+    config.userRoot = UserRoot().string();
+    config.bundledRoot = (root_ / "bundled").string();
+    ASSERT_TRUE(DeviceStart(config));
+    started_ = true;
+  }
+
+  std::filesystem::path UserRoot() const { return root_ / "user"; }
+  std::filesystem::path Root() const { return root_; }
+
+  // Writes bytes to a file of the user's device root; `relative` uses '/'.
+  void WriteFile(const std::string& relative, const std::string& bytes, bool executable = false) {
+    std::filesystem::path path = UserRoot() / relative;
+    std::filesystem::create_directories(path.parent_path());
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    if (executable)
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add);
+  }
+
+  // The screen-sized back buffer the main window keeps, made the way it makes it.
+  void MakeBackBuffer() {
+    HDC screen = GetDC(nullptr);
+    BackBuffer.dc = CreateCompatibleDC(screen);
+    BackBuffer.bitmap = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES),
+                                               GetDeviceCaps(screen, VERTRES));
+    BackBuffer.displaced = SelectObject(BackBuffer.dc, BackBuffer.bitmap);
+    ReleaseDC(nullptr, screen);
+  }
+
+ private:
+  std::filesystem::path root_;
+  bool started_ = false;
+};

@@ -1,0 +1,560 @@
+// Draws the bundled skins: for each screen shape one layout, rendered at standard
+// and at VGA resolution into a GIF of three panels (normal face, pressed face,
+// key map). The key map is painted in the exact key colours with no smoothing;
+// the faces use antialiased rounded keys and legends in the system's bold sans
+// font. Running it again gives the same files.
+//
+//   skingen OUTDIR [--font FILE]
+
+#include <SDL2/SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <gif_lib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "skin/ColorKeyTable.h"
+
+namespace {
+
+struct Color {
+  uint8_t r, g, b;
+  bool operator==(const Color&) const = default;
+};
+
+uint32_t Pack(Color c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+Color Mix(Color a, Color b, double t) {
+  auto m = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(x + (y - x) * t)); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
+}
+
+constexpr Color White{255, 255, 255};
+constexpr Color Black{0, 0, 0};
+
+// One panel of pixels.
+struct Canvas {
+  int width = 0, height = 0;
+  std::vector<Color> pixels;
+  Canvas(int w, int h, Color fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+  Color& At(int x, int y) { return pixels[size_t(y) * width + x]; }
+  const Color& At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+  void Blend(int x, int y, Color c, double alpha) {
+    if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
+    // Eight steps of coverage keep the palette small and the edges smooth.
+    alpha = std::round(std::min(alpha, 1.0) * 8) / 8;
+    Color& p = At(x, y);
+    p = Mix(p, c, alpha);
+  }
+  void Fill(int x0, int y0, int x1, int y1, Color c) {
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(width, x1); ++x) At(x, y) = c;
+  }
+};
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+bool InsideRounded(const Box& b, double r, double x, double y) {
+  if (x < b.x0 || x >= b.x1 || y < b.y0 || y >= b.y1) return false;
+  double cx = std::clamp(x, b.x0 + r, b.x1 - r);
+  double cy = std::clamp(y, b.y0 + r, b.y1 - r);
+  double dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy <= r * r;
+}
+
+// A rounded rectangle, its edge smoothed by 4 × 4 samples per pixel.
+void FillRounded(Canvas& c, const Box& b, double r, Color color) {
+  for (int y = int(std::floor(b.y0)); y < int(std::ceil(b.y1)); ++y) {
+    for (int x = int(std::floor(b.x0)); x < int(std::ceil(b.x1)); ++x) {
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+          hits += InsideRounded(b, r, x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+      c.Blend(x, y, color, hits / 16.0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+std::string FindBoldSans() {
+  std::string file;
+  if (!FcInit()) return file;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* path = nullptr;
+  if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+    file = reinterpret_cast<const char*>(path);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+class Fonts {
+ public:
+  explicit Fonts(std::string file) : file_(std::move(file)) {}
+  ~Fonts() {
+    for (auto& [size, font] : open_) TTF_CloseFont(font);
+  }
+  TTF_Font* At(int size) {
+    auto it = open_.find(size);
+    if (it != open_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(file_.c_str(), size);
+    if (!font) {
+      std::fprintf(stderr, "skingen: cannot open %s: %s\n", file_.c_str(), TTF_GetError());
+      std::exit(1);
+    }
+    open_[size] = font;
+    return font;
+  }
+  int Width(int size, const char* text) {
+    int w = 0, h = 0;
+    TTF_SizeUTF8(At(size), text, &w, &h);
+    return w;
+  }
+
+ private:
+  std::string file_;
+  std::map<int, TTF_Font*> open_;
+};
+
+// Draws the text centred on (cx, cy) by its ink, not its line box, so that "−",
+// "7" and "MC" all sit in the middle of their keys.
+// Ink box of a rendered text: columns and rows whose coverage shows.
+struct Ink {
+  int minX, minY, maxX, maxY;
+};
+
+Ink InkOf(SDL_Surface* argb) {
+  Ink ink{argb->w, argb->h, -1, -1};
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                        size_t(y) * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if ((row[x] >> 24) > 24) {
+        ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+        ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+      }
+  }
+  return ink;
+}
+
+SDL_Surface* RenderArgb(Fonts& fonts, int size, const char* text) {
+  SDL_Surface* s = TTF_RenderUTF8_Blended(fonts.At(size), text, SDL_Color{255, 255, 255, 255});
+  if (!s) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return argb;
+}
+
+// With a vertical reference ("8"), the text keeps its place on the line that the
+// reference's ink is centred on: a point or comma then sits on the baseline.
+void DrawCentred(Canvas& c, Fonts& fonts, int size, const char* text, double cx, double cy,
+                 Color color, const char* verticalReference = nullptr) {
+  SDL_Surface* argb = RenderArgb(fonts, size, text);
+  if (!argb) return;
+  auto alphaAt = [argb](int x, int y) {
+    const auto* row = static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch;
+    return (reinterpret_cast<const uint32_t*>(row)[x] >> 24) & 0xFF;
+  };
+  Ink ink = InkOf(argb);
+  Ink vertical = ink;
+  if (verticalReference) {
+    if (SDL_Surface* reference = RenderArgb(fonts, size, verticalReference)) {
+      vertical = InkOf(reference);
+      SDL_FreeSurface(reference);
+    }
+  }
+  if (ink.maxX >= 0 && vertical.maxY >= 0) {
+    int ox = int(std::lround(cx - (ink.minX + ink.maxX + 1) / 2.0));
+    int oy = int(std::lround(cy - (vertical.minY + vertical.maxY + 1) / 2.0));
+    for (int y = 0; y < argb->h; ++y)
+      for (int x = 0; x < argb->w; ++x) c.Blend(ox + x, oy + y, color, alphaAt(x, y) / 255.0);
+  }
+  SDL_FreeSurface(argb);
+}
+
+// ---------------------------------------------------------------------------
+// Layouts
+
+enum class Style { Digit, Function, Memory, Operator, Equals, Clear };
+
+struct KeySpec {
+  char code;
+  int col, row, colSpan, rowSpan;
+  const char* legend;
+  Style style;
+};
+
+struct Layout {
+  const char* name;
+  int width, visibleHeight;      // the client area of the main window at 96 DPI
+  int cols, rows;
+  int displayFontTarget;          // the largest display text size wanted
+  int digitSize, labelSize;       // legend sizes
+  std::vector<KeySpec> keys;
+};
+
+const std::vector<Layout>& Layouts() {
+  using S = Style;
+  static const std::vector<Layout> layouts = {
+      {"VexoCalc_P", 240, 268, 5, 6, 28, 17, 12,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'r', 1, 0, 1, 1, "MR", S::Memory},
+        {'p', 2, 0, 1, 1, "M+", S::Memory},   {'n', 3, 0, 1, 1, "MS", S::Memory},
+        {'b', 4, 0, 1, 1, "\u2190", S::Clear}, {'c', 0, 1, 1, 1, "C", S::Clear},
+        {'s', 1, 1, 1, 1, "\u00B1", S::Function}, {'q', 2, 1, 1, 1, "\u221A", S::Function},
+        {'%', 3, 1, 1, 1, "%", S::Function},  {'i', 4, 1, 1, 1, "1/x", S::Function},
+        {'7', 0, 2, 1, 1, "7", S::Digit},     {'8', 1, 2, 1, 1, "8", S::Digit},
+        {'9', 2, 2, 1, 1, "9", S::Digit},     {'/', 3, 2, 1, 1, "\u00F7", S::Operator},
+        {'*', 4, 2, 1, 1, "\u00D7", S::Operator}, {'4', 0, 3, 1, 1, "4", S::Digit},
+        {'5', 1, 3, 1, 1, "5", S::Digit},     {'6', 2, 3, 1, 1, "6", S::Digit},
+        {'-', 3, 3, 1, 1, "\u2212", S::Operator}, {'+', 4, 3, 1, 1, "+", S::Operator},
+        {'1', 0, 4, 1, 1, "1", S::Digit},     {'2', 1, 4, 1, 1, "2", S::Digit},
+        {'3', 2, 4, 1, 1, "3", S::Digit},     {'=', 3, 4, 2, 2, "=", S::Equals},
+        {'0', 0, 5, 2, 1, "0", S::Digit},     {'.', 2, 5, 1, 1, ".", S::Digit}}},
+      {"VexoCalc_L", 320, 188, 7, 4, 28, 16, 11,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'7', 1, 0, 1, 1, "7", S::Digit},
+        {'8', 2, 0, 1, 1, "8", S::Digit},     {'9', 3, 0, 1, 1, "9", S::Digit},
+        {'/', 4, 0, 1, 1, "\u00F7", S::Operator}, {'b', 5, 0, 1, 1, "\u2190", S::Clear},
+        {'c', 6, 0, 1, 1, "C", S::Clear},     {'r', 0, 1, 1, 1, "MR", S::Memory},
+        {'4', 1, 1, 1, 1, "4", S::Digit},     {'5', 2, 1, 1, 1, "5", S::Digit},
+        {'6', 3, 1, 1, 1, "6", S::Digit},     {'*', 4, 1, 1, 1, "\u00D7", S::Operator},
+        {'q', 5, 1, 1, 1, "\u221A", S::Function}, {'%', 6, 1, 1, 1, "%", S::Function},
+        {'p', 0, 2, 1, 1, "M+", S::Memory},   {'1', 1, 2, 1, 1, "1", S::Digit},
+        {'2', 2, 2, 1, 1, "2", S::Digit},     {'3', 3, 2, 1, 1, "3", S::Digit},
+        {'-', 4, 2, 1, 1, "\u2212", S::Operator}, {'i', 5, 2, 1, 1, "1/x", S::Function},
+        {'=', 6, 2, 1, 2, "=", S::Equals},    {'n', 0, 3, 1, 1, "MS", S::Memory},
+        {'0', 1, 3, 2, 1, "0", S::Digit},     {'.', 3, 3, 1, 1, ".", S::Digit},
+        {'+', 4, 3, 1, 1, "+", S::Operator},  {'s', 5, 3, 1, 1, "\u00B1", S::Function}}},
+      {"VexoCalc_S", 240, 188, 6, 5, 24, 14, 10,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'r', 1, 0, 1, 1, "MR", S::Memory},
+        {'p', 2, 0, 1, 1, "M+", S::Memory},   {'n', 3, 0, 1, 1, "MS", S::Memory},
+        {'b', 4, 0, 1, 1, "\u2190", S::Clear}, {'c', 5, 0, 1, 1, "C", S::Clear},
+        {'7', 0, 1, 1, 1, "7", S::Digit},     {'8', 1, 1, 1, 1, "8", S::Digit},
+        {'9', 2, 1, 1, 1, "9", S::Digit},     {'/', 3, 1, 1, 1, "\u00F7", S::Operator},
+        {'q', 4, 1, 1, 1, "\u221A", S::Function}, {'%', 5, 1, 1, 1, "%", S::Function},
+        {'4', 0, 2, 1, 1, "4", S::Digit},     {'5', 1, 2, 1, 1, "5", S::Digit},
+        {'6', 2, 2, 1, 1, "6", S::Digit},     {'*', 3, 2, 1, 1, "\u00D7", S::Operator},
+        {'i', 4, 2, 1, 1, "1/x", S::Function}, {'s', 5, 2, 1, 1, "\u00B1", S::Function},
+        {'1', 0, 3, 1, 1, "1", S::Digit},     {'2', 1, 3, 1, 1, "2", S::Digit},
+        {'3', 2, 3, 1, 1, "3", S::Digit},     {'-', 3, 3, 1, 1, "\u2212", S::Operator},
+        {'=', 4, 3, 2, 2, "=", S::Equals},    {'0', 0, 4, 2, 1, "0", S::Digit},
+        {'.', 2, 4, 1, 1, ".", S::Digit},     {'+', 3, 4, 1, 1, "+", S::Operator}}},
+  };
+  return layouts;
+}
+
+// ---------------------------------------------------------------------------
+// The look
+
+constexpr Color Body{28, 31, 38};
+constexpr Color BodyShadow{16, 18, 23};
+constexpr Color DisplayBack{14, 22, 30};
+constexpr Color DisplayRim{52, 60, 74};
+constexpr Color DisplayText{226, 244, 255};
+constexpr Color IndicatorLit{255, 186, 64};
+
+struct KeyLook {
+  Color fill, legend;
+};
+
+KeyLook LookOf(Style style) {
+  switch (style) {
+    case Style::Digit: return {{62, 68, 82}, {248, 250, 252}};
+    case Style::Function: return {{44, 49, 60}, {196, 206, 222}};
+    case Style::Memory: return {{44, 49, 60}, {112, 214, 200}};
+    case Style::Operator: return {{62, 96, 156}, {255, 255, 255}};
+    case Style::Equals: return {{236, 132, 44}, {255, 255, 255}};
+    case Style::Clear: return {{186, 64, 58}, {255, 255, 255}};
+  }
+  return {Black, White};
+}
+
+Color Lighter(Color c, double t) { return Mix(c, White, t); }
+Color Darker(Color c, double t) { return Mix(c, Black, t); }
+
+// The pressed look sinks the key: no shadow, a body two pixels lower, a lit
+// fill and the legend moved down with it.
+void DrawKey(Canvas& c, const Box& cell, double scale, const KeyLook& look, bool pressed,
+             Fonts& fonts, int legendSize, const char* legend, Color legendColor) {
+  const bool onBaseline = std::strcmp(legend, ".") == 0 || std::strcmp(legend, ",") == 0;
+  const double r = 5 * scale, drop = 2 * scale, line = 1 * scale;
+  Box body{cell.x0, cell.y0, cell.x1, cell.y1 - drop};
+  if (pressed) {
+    body.y0 += drop;
+    body.y1 += drop;
+    Color fill = Lighter(look.fill, 0.22);
+    FillRounded(c, body, r, Darker(fill, 0.35));
+    Box inner{body.x0, body.y0 + line, body.x1, body.y1};
+    FillRounded(c, inner, r, fill);
+  } else {
+    Box shadow{body.x0, body.y0 + drop, body.x1, body.y1 + drop};
+    FillRounded(c, shadow, r, BodyShadow);
+    FillRounded(c, body, r, Lighter(look.fill, 0.18));
+    Box inner{body.x0, body.y0 + line, body.x1, body.y1};
+    FillRounded(c, inner, r, look.fill);
+  }
+  DrawCentred(c, fonts, legendSize, legend, (body.x0 + body.x1) / 2,
+              (body.y0 + body.y1) / 2 + line / 2, legendColor, onBaseline ? "8" : nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// One skin
+
+struct Region {
+  int x0, y0, x1, y1;  // exclusive ends
+};
+
+struct Skin {
+  int panelWidth = 0, height = 0;
+  Canvas normal, pressed, keyMap;
+  int displayTextSize = 0;
+  Skin(int w, int h) : panelWidth(w), height(h), normal(w, h, Body), pressed(w, h, Body),
+                       keyMap(w, h, Black) {}
+};
+
+void PaintRegion(Canvas& map, const Region& r, char code) {
+  const ColorKeyEntry& e = ColorKeyTable[ColorEntryOf(code)];
+  map.Fill(r.x0, r.y0, r.x1, r.y1, Color{e.red, e.green, e.blue});
+}
+
+Skin Render(const Layout& layout, int scale, Fonts& fonts) {
+  const double s = scale;
+  const int width = layout.width * scale;
+  const double margin = 4, gap = 4;
+
+  // The display text size: as large as wanted while twelve bold digits (a nine-digit
+  // negative entry with its separator and one more digit needs no more) fit.
+  const double textInset = 5;
+  const int textWidth = int(std::lround((layout.width - 2 * margin - 2 * textInset) * s));
+  int textSize = layout.displayFontTarget * scale;
+  while (textSize > 8 && fonts.Width(textSize, "888888888888") > textWidth - 2) --textSize;
+  const double displayPad = layout.displayFontTarget >= 28 ? 9 : 7;
+  const double displayHeight = textSize / s + 2 * displayPad;
+
+  const double padTop = margin + displayHeight + gap + 2;
+  const double padBottom = layout.visibleHeight - margin;
+  const double cellW = (layout.width - 2 * margin - (layout.cols - 1) * gap) / layout.cols;
+  const double cellH = (padBottom - padTop - (layout.rows - 1) * gap) / layout.rows;
+
+  // Below the visible face, out of the stylus's reach: the comma picture for the
+  // point key and the memory indicator picture for the MS key.
+  const double stripTop = layout.visibleHeight + gap;
+  const int height = int(std::lround(stripTop + cellH + margin)) * scale;
+  Skin skin(width, height);
+  skin.displayTextSize = textSize;
+
+  auto px = [s](double v) { return v * s; };
+  auto cellBox = [&](int col, int row, int colSpan, int rowSpan) {
+    double x0 = margin + col * (cellW + gap), y0 = padTop + row * (cellH + gap);
+    double x1 = x0 + colSpan * cellW + (colSpan - 1) * gap;
+    double y1 = y0 + rowSpan * cellH + (rowSpan - 1) * gap;
+    return Box{std::round(px(x0)), std::round(px(y0)), std::round(px(x1)), std::round(px(y1))};
+  };
+  // A key's region is its cell and half the gap around it, so the regions tile the
+  // keypad and a tap between two keys still lands on one. The region's last column
+  // and row are not acted on; they lie in the gap, so no picture loses any of its key.
+  auto regionOf = [&](const Box& b) {
+    const int half = int(px(gap / 2));
+    return Region{int(b.x0) - half, int(b.y0) - half, int(b.x1) + half, int(b.y1) + half};
+  };
+
+  // Display.
+  Box display{std::round(px(margin)), std::round(px(margin)), std::round(px(layout.width - margin)),
+              std::round(px(margin + displayHeight))};
+  for (Canvas* face : {&skin.normal, &skin.pressed}) {
+    FillRounded(*face, display, 6 * s, DisplayRim);
+    Box inner{display.x0 + s, display.y0 + s, display.x1 - s, display.y1 - s};
+    FillRounded(*face, inner, 5 * s, DisplayBack);
+  }
+  const int textTop = int(std::lround(display.y0 + (display.y1 - display.y0 - textSize) / 2));
+  const int textLeft = int(std::lround(px(margin + textInset)));
+  PaintRegion(skin.keyMap, Region{textLeft, textTop, textLeft + textWidth + 1,
+                                  textTop + textSize + 1}, 'e');
+
+  Box pointCell{}, memoryCell{};
+  for (const KeySpec& key : layout.keys) {
+    Box cell = cellBox(key.col, key.row, key.colSpan, key.rowSpan);
+    KeyLook look = LookOf(key.style);
+    int size = std::strlen(key.legend) == 1 && key.legend[0] >= '0' && key.legend[0] <= '9'
+                   ? layout.digitSize
+                   : layout.labelSize;
+    if (key.style == Style::Operator || key.style == Style::Equals || key.code == '.' ||
+        key.code == 'b' || key.code == 'c' || key.code == 's' || key.code == 'q' ||
+        key.code == '%')
+      size = layout.digitSize + 1;
+    size *= scale;
+    DrawKey(skin.normal, cell, s, look, false, fonts, size, key.legend, look.legend);
+    DrawKey(skin.pressed, cell, s, look, true, fonts, size, key.legend, look.legend);
+    PaintRegion(skin.keyMap, regionOf(cell), key.code);
+    if (key.code == '.') pointCell = cell;
+    if (key.code == 'n') memoryCell = cell;
+  }
+
+  // The strip: ',' from the normal and pressed faces replaces the point key when the
+  // locale's separator is a comma; 'm' from the pressed face is the MS key with its
+  // light on, shown while the memory holds a value.
+  {
+    const double stripY = std::round(px(stripTop));
+    Box comma{std::round(px(margin)), stripY, 0, 0};
+    comma.x1 = comma.x0 + (pointCell.x1 - pointCell.x0);
+    comma.y1 = comma.y0 + (pointCell.y1 - pointCell.y0);
+    KeyLook digit = LookOf(Style::Digit);
+    int size = (layout.digitSize + 1) * scale;
+    DrawKey(skin.normal, comma, s, digit, false, fonts, size, ",", digit.legend);
+    DrawKey(skin.pressed, comma, s, digit, true, fonts, size, ",", digit.legend);
+    PaintRegion(skin.keyMap, regionOf(comma), ',');
+
+    Box lit{comma.x1 + std::round(px(3 * gap)), stripY, 0, 0};
+    lit.x1 = lit.x0 + (memoryCell.x1 - memoryCell.x0);
+    lit.y1 = lit.y0 + (memoryCell.y1 - memoryCell.y0);
+    KeyLook memory = LookOf(Style::Memory);
+    DrawKey(skin.normal, lit, s, memory, false, fonts, layout.labelSize * scale, "MS",
+            memory.legend);
+    DrawKey(skin.pressed, lit, s, memory, false, fonts, layout.labelSize * scale, "MS",
+            IndicatorLit);
+    // A lit strip under the legend makes the state plain even at a glance.
+    const double inset = std::round((lit.x1 - lit.x0) * 0.22);
+    Box strip{lit.x0 + inset, lit.y1 - 2 * s - 5 * s, lit.x1 - inset, lit.y1 - 2 * s - 3 * s};
+    FillRounded(skin.pressed, strip, 1 * s, IndicatorLit);
+    PaintRegion(skin.keyMap, regionOf(lit), 'm');
+  }
+
+  // The pressed face's bottom-right pixel gives the display text its colour.
+  skin.pressed.At(width - 1, height - 1) = DisplayText;
+  return skin;
+}
+
+// ---------------------------------------------------------------------------
+// GIF output
+
+bool WriteGif(const std::string& path, const Skin& skin) {
+  const int p = skin.panelWidth, h = skin.height, w = 3 * p;
+  std::vector<uint8_t> indexes(size_t(w) * h);
+
+  // Entries 0..28 are the key colours, 29 the key map's black, 30 the display text
+  // colour; the faces get the
+  // rest, most frequent colours first, and any colour beyond that takes its
+  // nearest entry (only faint edge shades ever do).
+  std::vector<Color> palette;
+  std::map<uint32_t, int> index;
+  for (const ColorKeyEntry& e : ColorKeyTable) {
+    index[Pack({e.red, e.green, e.blue})] = int(palette.size());
+    palette.push_back({e.red, e.green, e.blue});
+  }
+  index[Pack(Black)] = int(palette.size());
+  palette.push_back(Black);
+  // The display text colour is a single pixel: it must keep its exact value.
+  const Color text = skin.pressed.At(p - 1, h - 1);
+  if (!index.count(Pack(text))) {
+    index[Pack(text)] = int(palette.size());
+    palette.push_back(text);
+  }
+
+  std::map<uint32_t, long> counts;
+  for (const Canvas* face : {&skin.normal, &skin.pressed})
+    for (const Color& c : face->pixels)
+      if (!index.count(Pack(c))) ++counts[Pack(c)];
+  std::vector<std::pair<long, uint32_t>> byCount;
+  for (auto [color, n] : counts) byCount.push_back({-n, color});
+  std::sort(byCount.begin(), byCount.end());
+  for (auto [n, color] : byCount) {
+    if (palette.size() == 256) break;
+    index[color] = int(palette.size());
+    palette.push_back({uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)});
+  }
+  int approximated = 0;
+  auto lookup = [&](Color c, bool keyMap) -> uint8_t {
+    auto it = index.find(Pack(c));
+    if (it != index.end()) return uint8_t(it->second);
+    ++approximated;
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t i = keyMap ? 0 : KeyCount + 1; i < palette.size(); ++i) {
+      long dr = c.r - palette[i].r, dg = c.g - palette[i].g, db = c.b - palette[i].b;
+      long d = dr * dr + dg * dg + db * db;
+      if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = int(i);
+    }
+    index[Pack(c)] = best;
+    return uint8_t(best);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < p; ++x) {
+      size_t row = size_t(y) * w;
+      indexes[row + x] = lookup(skin.normal.At(x, y), false);
+      indexes[row + p + x] = lookup(skin.pressed.At(x, y), false);
+      indexes[row + 2 * p + x] = lookup(skin.keyMap.At(x, y), true);
+    }
+  if (approximated) std::printf("  %d face shades share their nearest colour\n", approximated);
+
+  std::vector<GifColorType> colors(256, GifColorType{0, 0, 0});
+  for (size_t i = 0; i < palette.size(); ++i) colors[i] = {palette[i].r, palette[i].g, palette[i].b};
+  ColorMapObject* map = GifMakeMapObject(256, colors.data());
+  int error = 0;
+  std::string temporary = path + ".tmp";
+  GifFileType* gif = EGifOpenFileName(temporary.c_str(), false, &error);
+  bool ok = gif && map;
+  ok = ok && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK;
+  ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  for (int y = 0; ok && y < h; ++y)
+    ok = EGifPutLine(gif, indexes.data() + size_t(y) * w, w) == GIF_OK;
+  if (gif && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+  GifFreeMapObject(map);
+  if (ok) chmod(temporary.c_str(), 0644);
+  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    std::fprintf(stderr, "skingen: cannot write %s (%s)\n", path.c_str(), GifErrorString(error));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: skingen OUTDIR [--font FILE]\n");
+    return 2;
+  }
+  std::string out = argv[1];
+  std::string font;
+  for (int i = 2; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--font") == 0) font = argv[++i];
+  if (font.empty()) font = FindBoldSans();
+  if (font.empty()) {
+    std::fprintf(stderr, "skingen: no bold sans-serif font found (fontconfig)\n");
+    return 1;
+  }
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "skingen: %s\n", TTF_GetError());
+    return 1;
+  }
+  int status = 0;
+  {
+    Fonts fonts(font);
+    for (const Layout& layout : Layouts()) {
+      for (int scale : {1, 2}) {
+        std::string name = std::string(layout.name) + (scale == 2 ? "_vga" : "") + ".gif";
+        Skin skin = Render(layout, scale, fonts);
+        std::printf("%s: panel %d x %d, display text size %d\n", name.c_str(), skin.panelWidth,
+                    skin.height, skin.displayTextSize);
+        if (!WriteGif(out + "/" + name, skin)) status = 1;
+      }
+    }
+  }
+  TTF_Quit();
+  return status;
+}
