@@ -92,6 +92,7 @@ std::string UserDeviceRoot() {
 int RunApplication(const Options& options, std::ostream& out, std::ostream& err) {
   if (!DeviceStart(ConfigFor(options))) return 1;
   SetEngineHooks(FitToDisplay, DefaultBeep);
+  DeviceSetOverlayPainter(PaintKeyOverlay);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   Instance = instance;
   int code = options.mode == RunMode::Window ? WinMain(instance, nullptr, nullptr, SW_SHOW)
