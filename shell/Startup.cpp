@@ -66,6 +66,7 @@ bool PumpMessages(int* exitCode) {
 }
 
 int InitInstance(HINSTANCE instance, int showCommand) {
+  Accelerators = nullptr;  // a table loaded for an earlier run of the device is gone
   FaceBackground = {};
   Instance = instance;
   LoadDictionary();

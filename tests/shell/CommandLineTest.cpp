@@ -24,8 +24,10 @@ std::string ReadAll(const std::string& path) {
 
 // Runs the program with a shell-quoted argument string and optional standard input.
 Result Vexocalc(const std::string& arguments, const std::string& input = "") {
-  std::string base = ::testing::TempDir() + "vexocalc-cli-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::string base = ::testing::TempDir() + "vexocalc-cli-" + name;
   std::ofstream(base + ".in") << input;
   std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=") +
                         ::testing::TempDir() + " " VEXOCALC_BINARY_DIR "/bin/vexocalc " +
@@ -54,6 +56,7 @@ TEST(CommandLineTest, ScriptFromStandardInput) {
 }
 
 struct BadRun {
+  const char* name;
   const char* arguments;
   const char* input;
   const char* message;
@@ -70,14 +73,16 @@ TEST_P(BadCommandLineTest, StopsWithStatusTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLineTest,
-    ::testing::Values(BadRun{"--frobnicate", "", "unknown option '--frobnicate'"},
-                      BadRun{"--headless", "", "--headless needs --keys or --script"},
-                      BadRun{"--screen 12 --keys 1", "", "--screen needs"},
-                      BadRun{"--headless --script -", "type 1\ndisplay\nfly away\n",
+    ::testing::Values(BadRun{"UnknownOption", "--frobnicate", "", "unknown option '--frobnicate'"},
+                      BadRun{"HeadlessAlone", "--headless", "", "--headless needs --keys or --script"},
+                      BadRun{"BadScreen", "--screen 12 --keys 1", "", "--screen needs"},
+                      BadRun{"UnknownCommand", "--headless --script -", "type 1\ndisplay\nfly away\n",
                              "script line 3: fly away: unknown command 'fly'"},
-                      BadRun{"--headless --script -", "wait soon\n", "script line 1"},
-                      BadRun{"--headless --script -", "tap z\n", "no key 'z'"},
-                      BadRun{"--headless --script /nonexistent/script", "", "cannot read"}));
+                      BadRun{"BadWait", "--headless --script -", "wait soon\n", "script line 1"},
+                      BadRun{"NoSuchKey", "--headless --script -", "tap z\n", "no key 'z'"},
+                      BadRun{"MissingScript", "--headless --script /nonexistent/script", "",
+                             "cannot read"}),
+    [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, LinesBeforeABadLineStillPrint) {
   Result r = Vexocalc("--headless --script -", "type 1\ndisplay\nbogus\ndisplay\n");
