@@ -21,9 +21,10 @@ function(vexo_library name)
   endif()
 endfunction()
 
-# vexo_test(NAME DEPS ...): one GoogleTest executable from every .cpp in tests/NAME.
+# vexo_test(NAME DEPS ... [PROPERTIES name value ...]): one GoogleTest executable from
+# every .cpp in tests/NAME; PROPERTIES are set on each test it holds.
 function(vexo_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -34,7 +35,11 @@ function(vexo_test name)
   target_compile_definitions(test_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VEXOCALC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # vexo_bench(NAME DEPS ...): a Google Benchmark executable from bench/NAME.cpp.

@@ -55,7 +55,8 @@ void InputClose();                                          // WM_CLOSE to the f
 // Runs every message that is waiting, the paints of an idle queue and the timers
 // that are due, then returns. Headless, waitMs advances the virtual clock that far
 // first, firing timers in due order; on the desktop it waits for real. Returns
-// false once WM_QUIT was taken (its exit code in *exitCode when given).
+// false once WM_QUIT was taken (its exit code in *exitCode when given). Key
+// messages meet the accelerator table the program loaded last, as in its own loop.
 bool DevicePump(uint32_t waitMs = 0, int* exitCode = nullptr);
 
 // The composed screen, 0x00RRGGBB per pixel, rows top first.
@@ -63,3 +64,8 @@ std::vector<uint32_t> DeviceScreen(int* width, int* height);
 bool DeviceScreenshot(const std::string& pngPath);  // PNG of the composed screen
 uint32_t DeviceBeepCount();                         // default beeps so far
 uint64_t DeviceClockMs();                           // the device's clock
+
+// Draws the key outlines for skin authors over a copy of the composed screen (a
+// memory device context holding it) when the desktop window's F2 turns them on;
+// the device itself never sees them. Null: none.
+void DeviceSetOverlayPainter(void (*painter)(HDC));

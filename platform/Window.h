@@ -4,7 +4,10 @@
 // parent and drawn over it. WM_PAINT is generated when the queue is idle and at
 // once by UpdateWindow; the paint's device context is clipped to the invalid region.
 // Timers with a callback are delivered by the message loop as WM_TIMER to the
-// callback (DispatchMessageW calls it).
+// callback (DispatchMessageW calls it); a timer without a window gets an identifier
+// the runtime picks, and no period is shorter than 10 ms. WM_CREATE carries the
+// creation data in lParam. Headless, GetMessageW with nothing queued, nothing to
+// paint and no timer running returns 0 as for WM_QUIT (code 0): no input can come.
 #pragma once
 
 #include "platform/Types.h"

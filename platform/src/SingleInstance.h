@@ -20,3 +20,6 @@ bool SingleInstanceRaiseRemote(const std::u16string& className, const std::u16st
 // the descriptor to wait on, or -1.
 void SingleInstanceServe();
 int SingleInstanceDescriptor();
+// What a raise request does besides SetForegroundWindow: the desktop host brings
+// its real window to the front. Null: nothing more.
+void SingleInstanceSetRaiseHandler(void (*raise)());

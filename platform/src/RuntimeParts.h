@@ -1,0 +1,27 @@
+// What the runtime's parts ask of one another beyond the public headers: the shell's
+// part in routing input and in rotation, and the reset of every part at DeviceStop.
+#pragma once
+
+#include <vector>
+
+#include "platform/Types.h"
+
+// The device's pixels for a length given at 96 DPI, halves upwards.
+int DeviceScale(int length);
+
+// The shell: an open pop-up menu takes the stylus and Escape before any window.
+bool ShellTakesStylus(UINT message, POINT screenPoint);
+bool ShellTakesKey(WORD virtualKey);     // true also for keys dropped while a menu is open
+bool ShellMenuIsOpen();
+// Rotation: the windows that covered the work area before the turn (for
+// SHHandleWMSettingChange), then the bars laid out on the new screen.
+void ShellNoteWorkAreaWindows(std::vector<HWND> windows);
+void ShellLayoutBars();
+void ResetShell();
+
+void CountDefaultBeep();
+
+void ResetClipboard();
+void ResetSystem();
+// Commits and closes the registry store, so the next device run opens its own.
+void ResetRegistry();

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Device.h"
+#include "platform/Resources.h"
+#include "platform/Window.h"
+#include "platform/src/ResourceObjects.h"
+
+namespace {
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(DeviceStart(DeviceConfig{})); }
+  void TearDown() override { DeviceStop(); }
+  HINSTANCE program = GetModuleHandleW(nullptr);
+};
+
+struct StringCase {
+  UINT id;
+  const char16_t* text;
+};
+
+TEST_F(ResourcesTest, TheStringTableHoldsTheProgramsTexts) {
+  for (StringCase c : {StringCase{1, u"Calculator"}, StringCase{3, u"CALC"}, StringCase{104, u"Edit"},
+                       StringCase{301, u"Done "},
+                       StringCase{302, u"Error. Cannot load the skin file:\n%s"},
+                       StringCase{303, u"\\Software\\Tarnwell\\Vexo Calculator"},
+                       StringCase{304, u"Error"}, StringCase{305, u"Result too large"},
+                       StringCase{306, u"Undefined"}, StringCase{307, u"Backspace"},
+                       StringCase{308, u"Set Memory"}}) {
+    char16_t buffer[100];
+    std::u16string expected = c.text;
+    EXPECT_EQ(LoadStringW(program, c.id, buffer, 100), int(expected.size())) << c.id;
+    EXPECT_EQ(std::u16string(buffer), expected);
+  }
+}
+
+TEST_F(ResourcesTest, LoadStringCutsToTheCapacityLessOne) {
+  char16_t buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(LoadStringW(program, 305, buffer, 7), 6);
+  EXPECT_EQ(std::u16string(buffer), u"Result");
+  EXPECT_EQ(LoadStringW(program, 305, buffer, 1), 0);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(LoadStringW(program, 305, buffer, 0), 0);
+  EXPECT_EQ(LoadStringW(program, 305, nullptr, 10), 0);
+  EXPECT_EQ(LoadStringW(program, 2, buffer, 8), 0);  // no such string
+  EXPECT_EQ(LoadStringW(nullptr, 3, buffer, 8), 4);  // null stands for the program
+}
+
+TEST_F(ResourcesTest, Menu102IsTheEditPopupWithCopyAndPaste) {
+  HMENU menu = LoadMenuW(program, 102);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 1);
+  char16_t text[4096];
+  MENUITEMINFOW info{44, MIIM_TYPE, 0, 0, 0, nullptr, nullptr, nullptr, 0, text, 4096};
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+  EXPECT_EQ(std::u16string(text), u"Edit");
+  HMENU edit = GetSubMenu(menu, 0);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetSubMenu(menu, 1), nullptr);
+  ASSERT_EQ(GetMenuItemCount(edit), 2);
+  MENUITEMINFOW id{44, MIIM_ID | MIIM_TYPE, 0, 0, 0, nullptr, nullptr, nullptr, 0, text, 4096};
+  ASSERT_TRUE(GetMenuItemInfoW(edit, 1, TRUE, &id));
+  EXPECT_EQ(id.wID, 40005u);
+  EXPECT_EQ(std::u16string(text), u"Paste");
+  EXPECT_FALSE(GetMenuItemInfoW(edit, 2, TRUE, &id));
+  // By command the search reaches into the pop-up. The length came back as the
+  // text's, so it is set again first.
+  info.cch = 4096;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 40004, FALSE, &info));
+  EXPECT_EQ(std::u16string(text), u"Copy");
+  EXPECT_EQ(LoadMenuW(program, 101), nullptr);
+  EXPECT_TRUE(DestroyMenu(menu));
+  EXPECT_FALSE(DestroyMenu(menu));
+  EXPECT_EQ(GetMenuItemCount(edit), -1);  // destroyed with its parent
+}
+
+TEST_F(ResourcesTest, MenuItemsTakeNewTextsAndStates) {
+  HMENU menu = LoadMenuW(program, 102);
+  HMENU edit = GetSubMenu(menu, 0);
+  char16_t longText[300];
+  std::fill_n(longText, 299, u'k');
+  longText[299] = 0;
+  MENUITEMINFOW set{44, MIIM_TYPE, 0, 0, 0, nullptr, nullptr, nullptr, 0, longText, 299};
+  ASSERT_TRUE(SetMenuItemInfoW(edit, 0, TRUE, &set));
+  char16_t small[5];
+  MENUITEMINFOW get{44, MIIM_TYPE, 0, 0, 0, nullptr, nullptr, nullptr, 0, small, 5};
+  ASSERT_TRUE(GetMenuItemInfoW(edit, 0, TRUE, &get));
+  EXPECT_EQ(std::u16string(small), u"kkkk");
+  char16_t whole[400];
+  MENUITEMINFOW all{44, MIIM_TYPE, 0, 0, 0, nullptr, nullptr, nullptr, 0, whole, 400};
+  ASSERT_TRUE(GetMenuItemInfoW(edit, 0, TRUE, &all));
+  EXPECT_EQ(std::u16string(whole).size(), 299u);
+
+  EXPECT_EQ(EnableMenuItem(edit, 40005, MF_BYCOMMAND | MF_GRAYED), int(MF_ENABLED));
+  EXPECT_EQ(GetMenuState(edit, 40005, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(edit, 1, MF_BYPOSITION | MF_ENABLED), int(MFS_GRAYED));
+  EXPECT_EQ(GetMenuState(edit, 40005, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(EnableMenuItem(edit, 9999, MF_BYCOMMAND | MF_GRAYED), -1);
+  EXPECT_EQ(EnableMenuItem(nullptr, 40005, MF_GRAYED), -1);
+  DestroyMenu(menu);
+}
+
+TEST_F(ResourcesTest, PopupsMadeAtRunTime) {
+  HMENU top = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  EXPECT_TRUE(AppendMenuW(sub, MF_STRING | MF_GRAYED, 7, u"Seven"));
+  EXPECT_TRUE(AppendMenuW(top, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"Numbers"));
+  EXPECT_FALSE(AppendMenuW(top, MF_POPUP, reinterpret_cast<UINT_PTR>(top), u"Itself"));
+  EXPECT_EQ(GetSubMenu(top, 0), sub);
+  EXPECT_EQ(GetMenuState(top, 7, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_TRUE(DestroyMenu(top));
+}
+
+TEST_F(ResourcesTest, AcceleratorTable3HoldsControlAAndControlQ) {
+  HACCEL table = LoadAcceleratorsW(program, 3);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(LoadAcceleratorsW(program, 3), table);
+  ASSERT_EQ(table->entries.size(), 2u);
+  EXPECT_EQ(table->entries[0].key, 'A');
+  EXPECT_EQ(table->entries[0].cmd, 40003);
+  EXPECT_EQ(table->entries[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL);
+  EXPECT_EQ(table->entries[1].key, 'Q');
+  EXPECT_EQ(table->entries[1].cmd, 1);
+  EXPECT_EQ(LoadAcceleratorsW(program, 4), nullptr);
+}
+
+TEST_F(ResourcesTest, OnlyIconGroup105Exists) {
+  EXPECT_EQ(LoadIconW(program, 101), nullptr);
+  HICON icon = LoadIconW(program, 105);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(icon->images.size(), 3u);
+  int sizes[] = {64, 32, 16};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(icon->images[i].width, sizes[i]);
+    EXPECT_EQ(icon->images[i].pixels.size(), size_t(sizes[i] * sizes[i]));
+  }
+  // The same picture at every size: the 64-pixel image is the 16-pixel one enlarged.
+  EXPECT_EQ(icon->images[0].pixels[size_t(12 * 64 + 36)], icon->images[2].pixels[size_t(3 * 16 + 9)]);
+  EXPECT_EQ(GetModuleHandleW(u"other.dll"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+namespace {
+
+struct Logged {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Logged> Log;
+bool GreyPaste = false;
+SHACTIVATEINFO Activation{};
+
+LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Log.push_back(Logged{message, wParam, lParam});
+  switch (message) {
+    case WM_INITMENUPOPUP:
+      EnableMenuItem(reinterpret_cast<HMENU>(wParam), 40005,
+                     MF_BYCOMMAND | (GreyPaste ? MF_GRAYED : MF_ENABLED));
+      return 0;
+    case WM_SETTINGCHANGE:
+      SHHandleWMSettingChange(window, wParam, lParam, &Activation);
+      return 0;
+    case WM_ACTIVATE:
+      SHHandleWMActivate(window, wParam, lParam, &Activation, 0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+std::vector<UINT> Messages(UINT only) {
+  std::vector<UINT> out;
+  for (const Logged& l : Log)
+    if (!only || l.message == only) out.push_back(l.message);
+  return out;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Start(240, 320);
+  }
+  void Start(int width, int height) {
+    DeviceConfig config;
+    config.width = width;
+    config.height = height;
+    ASSERT_TRUE(DeviceStart(config));
+    Log.clear();
+    GreyPaste = false;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = u"Owner";
+    RegisterClassW(&wc);
+    owner = CreateWindowExW(0, u"Owner", u"Calculator", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    SHMENUBARINFO info{};
+    info.cbSize = 36;
+    info.hwndParent = owner;
+    info.dwFlags = SHCMBF_HMENU;
+    info.nToolBarId = 102;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    bar = info.hwndMB;
+    ASSERT_NE(bar, nullptr);
+    DevicePump();
+    Log.clear();
+  }
+  void TearDown() override { DeviceStop(); }
+
+  void Tap(int x, int y) {
+    InputStylus(WM_LBUTTONDOWN, x, y);
+    InputStylus(WM_LBUTTONUP, x, y);
+    DevicePump();
+  }
+  POINT ButtonCentre() {
+    RECT r{};
+    GetWindowRect(bar, &r);
+    return POINT{r.left + 20, (r.top + r.bottom) / 2};
+  }
+  // Screen row of the pop-up's item n: the pop-up's items end where the bar begins.
+  POINT ItemCentre(int n, int items = 2) {
+    RECT r{};
+    GetWindowRect(bar, &r);
+    int itemHeight = 22;
+    return POINT{r.left + 30, r.top - 1 - (items - n) * itemHeight + itemHeight / 2};
+  }
+
+  HWND owner = nullptr;
+  HWND bar = nullptr;
+};
+
+TEST_F(ShellTest, TheBarSitsAtTheBottomWithOneButtonPerPopup) {
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(bar, &r));
+  EXPECT_EQ(r.bottom, 320);
+  EXPECT_EQ(r.bottom - r.top, DeviceBarHeight());
+  EXPECT_EQ(r.right - r.left, 240);
+  EXPECT_EQ(SHFindMenuBar(owner), bar);
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 1);
+  EXPECT_EQ(ShellMenuBarTexts(owner), std::vector<std::u16string>{u"Edit"});
+}
+
+TEST_F(ShellTest, ToolbarMessagesReadAndRenameTheButton) {
+  TBBUTTON button{};
+  ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
+  EXPECT_FALSE(SendMessageW(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&button)));
+  EXPECT_FALSE(SendMessageW(bar, TB_GETBUTTON, 0, 0));
+  char16_t text[256] = {};
+  TBBUTTONINFOW info{};
+  info.cbSize = 32;
+  info.dwMask = TBIF_TEXT | TBIF_LPARAM;
+  info.pszText = text;
+  info.cchText = 256;
+  ASSERT_NE(SendMessageW(bar, TB_GETBUTTONINFOW, WPARAM(button.idCommand),
+                         reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(std::u16string(text), u"Edit");
+  HMENU popup = reinterpret_cast<HMENU>(info.lParam);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(GetMenuItemCount(popup), 2);
+  EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 12345, reinterpret_cast<LPARAM>(&info)), 0);
+
+  info.cchText = 3;  // cut to capacity - 1
+  SendMessageW(bar, TB_GETBUTTONINFOW, WPARAM(button.idCommand), reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(std::u16string(text), u"Ed");
+
+  char16_t renamed[] = u"Bearbeiten";
+  info.dwMask = TBIF_TEXT;
+  info.pszText = renamed;
+  ASSERT_TRUE(SendMessageW(bar, TB_SETBUTTONINFOW, WPARAM(button.idCommand),
+                           reinterpret_cast<LPARAM>(&info)));
+  EXPECT_EQ(ShellMenuBarTexts(owner), std::vector<std::u16string>{u"Bearbeiten"});
+}
+
+TEST_F(ShellTest, TappingTheButtonPreparesThenShowsThePopup) {
+  int width = 0, height = 0;
+  std::vector<uint32_t> before = DeviceScreen(&width, &height);
+  POINT b = ButtonCentre();
+  Tap(b.x, b.y);
+  ASSERT_EQ(Messages(WM_INITMENUPOPUP).size(), 1u);
+  std::vector<std::pair<std::u16string, bool>> items = ShellOpenMenuItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], std::make_pair(std::u16string(u"Copy"), true));
+  EXPECT_EQ(items[1], std::make_pair(std::u16string(u"Paste"), true));
+  std::vector<uint32_t> after = DeviceScreen(&width, &height);
+  POINT copy = ItemCentre(0);
+  EXPECT_NE(before[size_t(copy.y) * 240 + size_t(copy.x)], after[size_t(copy.y) * 240 + size_t(copy.x)]);
+
+  Log.clear();
+  Tap(copy.x, copy.y);
+  ASSERT_EQ(Messages(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(Log.back().wParam, 40004u);
+  EXPECT_TRUE(ShellOpenMenuItems().empty());
+  EXPECT_EQ(DeviceScreen(&width, &height), before);  // nothing of the pop-up is left
+}
+
+TEST_F(ShellTest, GreyedItemsAreShownButCannotBeChosen) {
+  GreyPaste = true;
+  POINT b = ButtonCentre();
+  Tap(b.x, b.y);
+  std::vector<std::pair<std::u16string, bool>> items = ShellOpenMenuItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(items[1].second);
+  POINT paste = ItemCentre(1);
+  Tap(paste.x, paste.y);
+  EXPECT_TRUE(Messages(WM_COMMAND).empty());
+  EXPECT_EQ(ShellOpenMenuItems().size(), 2u);  // still open
+  EXPECT_FALSE(ShellChooseMenuItem(1));
+  EXPECT_FALSE(ShellChooseMenuItem(7));
+  EXPECT_TRUE(ShellChooseMenuItem(0));
+  DevicePump();
+  ASSERT_EQ(Messages(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(Log.back().wParam, 40004u);
+}
+
+TEST_F(ShellTest, EscapeOrATapOutsideClosesThePopupAndGoesNoFurther) {
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  InputKeyDown(VK_ESCAPE, false);
+  DevicePump();
+  EXPECT_TRUE(ShellOpenMenuItems().empty());
+  EXPECT_TRUE(Messages(WM_KEYDOWN).empty());
+
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  InputChar(u'7');  // the open menu takes the keyboard
+  InputChar(0x1B);
+  DevicePump();
+  EXPECT_TRUE(ShellOpenMenuItems().empty());
+  EXPECT_TRUE(Messages(WM_CHAR).empty());
+
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  Log.clear();
+  Tap(200, 100);
+  EXPECT_TRUE(ShellOpenMenuItems().empty());
+  EXPECT_TRUE(Messages(WM_LBUTTONDOWN).empty());
+  Tap(200, 100);
+  EXPECT_EQ(Messages(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_FALSE(ShellOpenMenu(owner, 1));
+}
+
+TEST_F(ShellTest, RotationResizesAFullScreenWindowAndMovesTheBar) {
+  // As the program does: the window ends where the menu bar begins.
+  MoveWindow(owner, 0, DeviceBarHeight(), 240, 320 - 2 * DeviceBarHeight(), FALSE);
+  Log.clear();
+  DeviceRotate();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
+  ASSERT_FALSE(Messages(WM_SETTINGCHANGE).empty());
+  EXPECT_EQ(Log[0].wParam, SETTINGCHANGE_RESET);
+  auto sizes = Messages(WM_SIZE);
+  ASSERT_EQ(sizes.size(), 1u);
+  RECT r{};
+  GetWindowRect(owner, &r);
+  EXPECT_EQ(r.right, 320);
+  EXPECT_EQ(r.top, DeviceBarHeight());
+  EXPECT_EQ(r.bottom, 240 - DeviceBarHeight());
+  GetWindowRect(bar, &r);
+  EXPECT_EQ(r.bottom, 240);
+  EXPECT_EQ(r.right, 320);
+  GetWindowRect(DeviceTopBar(), &r);
+  EXPECT_EQ(r.right, 320);
+
+  Log.clear();
+  DeviceSetDecimalSeparator(u",");
+  ASSERT_EQ(Messages(WM_SETTINGCHANGE).size(), 1u);
+  EXPECT_EQ(Log[0].wParam, 0u);
+  EXPECT_TRUE(Messages(WM_SIZE).empty());
+}
+
+TEST_F(ShellTest, ADestroyedBarIsGoneAndActivationIsRecorded) {
+  EXPECT_TRUE(DestroyWindow(bar));
+  EXPECT_EQ(SHFindMenuBar(owner), nullptr);
+  EXPECT_FALSE(ShellOpenMenu(owner, 0));
+  EXPECT_FALSE(SHHandleWMActivate(owner, WA_ACTIVE, 0, nullptr, 0));
+  SHACTIVATEINFO info{};
+  info.cbSize = 12;
+  EXPECT_TRUE(SHHandleWMActivate(owner, WA_ACTIVE, 0, &info, 0));
+  EXPECT_EQ(info.fActive, 1u);
+  SHMENUBARINFO none{};
+  EXPECT_FALSE(SHCreateMenuBar(&none));
+  EXPECT_FALSE(SHCreateMenuBar(nullptr));
+}
+
+TEST_F(ShellTest, TheBarCanBeBuiltFromItsDescription) {
+  SHMENUBARINFO info{};
+  info.cbSize = 36;
+  info.hwndParent = owner;
+  info.nToolBarId = 102;
+  ASSERT_TRUE(SHCreateMenuBar(&info));
+  EXPECT_FALSE(IsWindow(bar));  // the new bar replaces the old one
+  TBBUTTON button{};
+  ASSERT_TRUE(SendMessageW(info.hwndMB, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
+  EXPECT_EQ(button.idCommand, 40001);
+  EXPECT_EQ(ShellMenuBarTexts(owner), std::vector<std::u16string>{u"Edit"});
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  EXPECT_EQ(ShellOpenMenuItems().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,484 @@
+// The desktop window under a real X server: what xdotool clicks and types reaches
+// the device window as its messages, the picture is the device screen zoomed with
+// crisp pixels, the clipboard is the one xclip sees, F11 turns the device, and a
+// second process finds the first.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clipboard.h"
+#include "platform/Device.h"
+#include "platform/Gdi.h"
+#include "platform/Resources.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "platform/src/Host.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Zoom = 2;
+constexpr char16_t ClassName[] = u"VexoWindowTest";
+constexpr char16_t Title[] = u"Window test";
+constexpr COLORREF Face = RGB(200, 30, 40);
+// A 2x1 checker at this client point shows whether each device pixel became a
+// sharp Zoom x Zoom block.
+constexpr POINT Checker{10, 12};
+
+struct Received {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Received> received;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      RECT client;
+      GetClientRect(window, &client);
+      HBRUSH face = CreateSolidBrush(Face);
+      FillRect(dc, &client, face);
+      DeleteObject(face);
+      RECT white{Checker.x, Checker.y, Checker.x + 1, Checker.y + 1};
+      RECT black{Checker.x + 1, Checker.y, Checker.x + 2, Checker.y + 1};
+      FillRect(dc, &white, GetStockObject(WHITE_BRUSH));
+      FillRect(dc, &black, GetStockObject(BLACK_BRUSH));
+      EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_COMMAND:
+    case WM_CLOSE:
+    case WM_SETTINGCHANGE:
+    case WM_SIZE:
+      received.push_back({message, wParam, lParam});
+      if (message == WM_CLOSE) return 0;  // the test decides when the window goes
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool Has(UINT message) {
+  for (const Received& r : received)
+    if (r.message == message) return true;
+  return false;
+}
+
+std::u16string Typed() {
+  std::u16string text;
+  for (const Received& r : received)
+    if (r.message == WM_CHAR) text += char16_t(r.wParam);
+  return text;
+}
+
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    } else {
+      out += {char(0xF0 | (c >> 18)), char(0x80 | ((c >> 12) & 0x3F)),
+              char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
+struct Finished {
+  int status = -1;  // exit code, -1 when killed or timed out
+  std::string output;
+};
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  static bool IsChild() { return std::getenv("VEXO_WINDOW_CHILD") != nullptr; }
+
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (IsChild()) GTEST_SKIP() << "the second process runs only its own test";
+    std::string pattern = (fs::temp_directory_path() / "vexo-window-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    runtime_ = pattern;
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+
+    DeviceConfig config;
+    config.host = HostKind::Desktop;
+    config.zoom = Zoom;
+    config.singleInstance = true;
+    ASSERT_TRUE(DeviceStart(config));
+    started_ = true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = ClassName;
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    window_ = CreateWindowExW(0, ClassName, Title, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+    accelerators_ = LoadAcceleratorsW(GetModuleHandleW(nullptr), 3);
+    Finished found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                          std::to_string(getpid())});
+    ASSERT_EQ(found.status, 0) << "the window never appeared";
+    xWindow_ = found.output.substr(0, found.output.find('\n'));
+    received.clear();
+  }
+
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    UnregisterClassW(ClassName, nullptr);
+    if (started_) DeviceStop();
+    unsetenv("XDG_RUNTIME_DIR");
+    if (!runtime_.empty()) fs::remove_all(runtime_);
+  }
+
+  // One round of the device: input that arrived, the messages it made (through the
+  // accelerators, as the program's loop does) and the paints.
+  void Pump(int waitMs) {
+    CurrentHost().WaitForInput(waitMs);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_PAINT || !accelerators_ ||
+          !TranslateAcceleratorW(window_, accelerators_, &msg))
+        DispatchMessageW(&msg);
+    }
+    DevicePump(0);
+  }
+
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(10);
+    }
+    return true;
+  }
+
+  // Starts a program and keeps the device running until it ends: xclip waits for
+  // this process to answer for its clipboard.
+  Finished Run(const std::vector<std::string>& command, int timeoutMs = 10000,
+               const char* input = nullptr) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input ? input : "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    Finished result;
+    if (failed) {
+      close(out[0]);
+      return result;
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
+      if (waitpid(child, &status, WNOHANG) == child) break;
+      if (std::chrono::steady_clock::now() > end) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        close(out[0]);
+        return result;
+      }
+      Pump(10);
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, size_t(n));
+    close(out[0]);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+
+  Finished Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    return Run(arguments);
+  }
+
+  void Focus() { ASSERT_EQ(Xdotool({"windowfocus", "--sync", xWindow_}).status, 0); }
+
+  // The window's pixel at (x, y), 0x00RRGGBB, as the X server shows it.
+  uint32_t WindowPixel(int x, int y) {
+    Finished shot = Run({"sh", "-c",
+                         "xwd -silent -id " + xWindow_ + " | convert xwd:- -crop 1x1+" +
+                             std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:-"});
+    if (shot.status != 0 || shot.output.size() != 3) return 0xFFFFFFFF;
+    auto byte = [&](int i) { return uint32_t(uint8_t(shot.output[size_t(i)])); };
+    return (byte(0) << 16) | (byte(1) << 8) | byte(2);
+  }
+
+  SIZE WindowSize() {
+    Finished geometry = Xdotool({"getwindowgeometry", xWindow_});
+    SIZE size{0, 0};
+    size_t at = geometry.output.find("Geometry: ");
+    if (at != std::string::npos)
+      std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &size.cx, &size.cy);
+    return size;
+  }
+
+  POINT WindowOrigin() {
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    return POINT{rect.left, rect.top};
+  }
+
+  std::string runtime_;
+  bool started_ = false;
+  HWND window_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  std::string xWindow_;
+};
+
+TEST_F(DesktopWindow, ClickReachesTheWindowAtDeviceCoordinates) {
+  POINT origin = WindowOrigin();
+  const POINT devicePoints[] = {{20, 60}, {119, 200}, {239, 319}};
+  for (POINT device : devicePoints) {
+    SCOPED_TRACE(std::to_string(device.x) + "," + std::to_string(device.y));
+    received.clear();
+    // Any point of the zoomed pixel's block is that device pixel.
+    ASSERT_EQ(Xdotool({"mousemove", "--window", xWindow_, std::to_string(device.x * Zoom + 1),
+                       std::to_string(device.y * Zoom + 1), "click", "1"})
+                  .status,
+              0);
+    ASSERT_TRUE(PumpUntil([] { return Has(WM_LBUTTONUP); }));
+    ASSERT_TRUE(Has(WM_LBUTTONDOWN));
+    LPARAM expected = MAKELPARAM(device.x - origin.x, device.y - origin.y);
+    for (const Received& r : received) {
+      if (r.message == WM_LBUTTONDOWN || r.message == WM_LBUTTONUP) {
+        EXPECT_EQ(r.lParam, expected);
+      }
+    }
+  }
+}
+
+TEST_F(DesktopWindow, TypingArrivesAsCharacters) {
+  Focus();
+  ASSERT_EQ(Xdotool({"type", "--delay", "20", "12+3,5é"}).status, 0);
+  ASSERT_EQ(Xdotool({"key", "--delay", "20", "Return", "BackSpace"}).status, 0);
+  std::u16string expected = u"12+3,5\u00E9\r\b";
+  EXPECT_TRUE(PumpUntil([&] { return Typed().size() >= expected.size(); }));
+  EXPECT_EQ(Typed(), expected);
+}
+
+TEST_F(DesktopWindow, ControlKeysReachTheAccelerators) {
+  ASSERT_NE(accelerators_, nullptr);
+  Focus();
+  ASSERT_EQ(Xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+q"}).status, 0);
+  auto commands = [] {
+    std::vector<WORD> ids;
+    for (const Received& r : received)
+      if (r.message == WM_COMMAND) ids.push_back(LOWORD(r.wParam));
+    return ids;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return commands().size() >= 2; }));
+  EXPECT_EQ(commands(), (std::vector<WORD>{40003, 1}));
+  EXPECT_EQ(Typed(), u"") << "a control key is no character";
+}
+
+TEST_F(DesktopWindow, ShowsTheScreenZoomedWithCrispPixels) {
+  POINT origin = WindowOrigin();
+  int x = (origin.x + Checker.x) * Zoom, y = (origin.y + Checker.y) * Zoom;
+  for (int dy = 0; dy < Zoom; ++dy) {
+    for (int dx = 0; dx < Zoom; ++dx) {
+      EXPECT_EQ(WindowPixel(x + dx, y + dy), 0xFFFFFFu);
+      EXPECT_EQ(WindowPixel(x + Zoom + dx, y + dy), 0x000000u);
+    }
+  }
+  EXPECT_EQ(WindowPixel(x - 1, y), 0xC81E28u) << "the face around the checker";
+  Finished properties = Run({"xprop", "-id", xWindow_, "_NET_WM_ICON", "WM_NAME"});
+  EXPECT_NE(properties.output.find("_NET_WM_ICON(CARDINAL) = "), std::string::npos)
+      << properties.output.substr(0, 200);
+  EXPECT_NE(properties.output.find("WM_NAME(STRING) = \"Window test\""), std::string::npos)
+      << "the title is the foreground window's";
+  EXPECT_EQ(WindowSize().cx, 240 * Zoom);
+  EXPECT_EQ(WindowSize().cy, 320 * Zoom);
+}
+
+TEST_F(DesktopWindow, KeyOutlinesShowOnlyInTheWindow) {
+  DeviceSetOverlayPainter([](HDC dc) {
+    RECT mark{0, 0, 4, 4};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &mark, green);
+    DeleteObject(green);
+  });
+  int width = 0, height = 0;
+  std::vector<uint32_t> before = DeviceScreen(&width, &height);
+  uint32_t plain = WindowPixel(1, 1);
+  Focus();
+  ASSERT_EQ(Xdotool({"key", "F2"}).status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return WindowPixel(1, 1) == 0x00FF00u; }));
+  EXPECT_EQ(DeviceScreen(&width, &height), before) << "the device never sees the outlines";
+  ASSERT_EQ(Xdotool({"key", "F2"}).status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return WindowPixel(1, 1) == plain; }));
+  DeviceSetOverlayPainter(nullptr);
+}
+
+TEST_F(DesktopWindow, F11TurnsTheDeviceAndTheWindow) {
+  Focus();
+  ASSERT_EQ(Xdotool({"key", "F11"}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return Has(WM_SETTINGCHANGE); }));
+  bool reset = false;
+  for (const Received& r : received)
+    if (r.message == WM_SETTINGCHANGE && r.wParam == SETTINGCHANGE_RESET) reset = true;
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 240);
+  EXPECT_TRUE(PumpUntil([&] { return WindowSize().cx == 320 * Zoom; }));
+  EXPECT_EQ(WindowSize().cy, 240 * Zoom);
+}
+
+TEST_F(DesktopWindow, ClipboardTextReachesOtherPrograms) {
+  struct Case {
+    std::u16string text;
+    std::string seen;
+  };
+  const Case cases[] = {
+      {u"12.5", "12.5"},
+      {u"\u22123,5 \u20AC", "\xE2\x88\x92" "3,5 \xE2\x82\xAC"},
+      {u"\U0001F600 1", "\xF0\x9F\x98\x80 1"},
+      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},  // unpaired half
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    auto block = static_cast<char16_t*>(LocalAlloc(LMEM_FIXED, (c.text.size() + 1) * 2));
+    std::memcpy(block, c.text.c_str(), (c.text.size() + 1) * 2);
+    EXPECT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+    CloseClipboard();
+    Finished read = Run({"xclip", "-o", "-selection", "clipboard"});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.output, c.seen);
+  }
+}
+
+TEST_F(DesktopWindow, ClipboardTextOfOtherProgramsIsRead) {
+  const std::u16string texts[] = {u"42", u"\u22120,75 \u00FC", u"7 \U0001F600"};
+  for (const std::u16string& text : texts) {
+    std::string file = runtime_ + "/offer.txt";
+    std::ofstream(file) << Utf8(text);
+    // xclip stays to answer requests until another owner takes the clipboard.
+    std::string script = "xclip -quiet -selection clipboard -i < '" + file +
+                         "' 2>/dev/null & sleep 0.3; echo $!";
+    Finished offer = Run({"sh", "-c", script});
+    ASSERT_EQ(offer.status, 0);
+    pid_t xclip = std::atoi(offer.output.c_str());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ASSERT_TRUE(OpenClipboard(window_));
+    auto data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
+    EXPECT_EQ(data ? std::u16string(data) : u"<none>", text);
+    CloseClipboard();
+    if (xclip > 0) kill(xclip, SIGTERM);
+  }
+}
+
+TEST_F(DesktopWindow, SleepKeepsServingTheClipboard) {
+  ASSERT_TRUE(OpenClipboard(window_));
+  EmptyClipboard();
+  auto block = static_cast<char16_t*>(LocalAlloc(LMEM_FIXED, sizeof u"0,25"));
+  std::memcpy(block, u"0,25", sizeof u"0,25");
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  std::string file = runtime_ + "/seen.txt";
+  pid_t reader = fork();
+  if (reader == 0) {
+    execlp("sh", "sh", "-c", ("xclip -o -selection clipboard > '" + file + "'").c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Sleep(1500);  // the reader is answered while the program sleeps
+  int status = 0;
+  EXPECT_EQ(waitpid(reader, &status, WNOHANG), reader) << "xclip still waits";
+  if (!WIFEXITED(status)) kill(reader, SIGKILL), waitpid(reader, &status, 0);
+  std::ifstream seen(file);
+  std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "0,25");
+}
+
+TEST_F(DesktopWindow, MessageBoxIsADialogThatReturnsWhenClosed) {
+  std::thread closer([] {
+    // The dialog is its own X window, titled with the caption (which xdotool's
+    // search does not see: it has no class).
+    int closed = std::system(
+        "for i in $(seq 100); do "
+        "w=$(xwininfo -root -tree | awk '/\"Vexo box test\"/ {print $1; exit}'); "
+        "[ -n \"$w\" ] && exec xdotool key --window \"$w\" Return; sleep 0.1; done; exit 1");
+    EXPECT_EQ(closed, 0) << "no dialog appeared";
+  });
+  int answer = MessageBoxW(window_, u"Something to say", u"Vexo box test", MB_OK | MB_ICONERROR);
+  closer.join();
+  EXPECT_EQ(answer, IDOK);
+}
+
+TEST_F(DesktopWindow, TerminationClosesTheMainWindow) {
+  kill(getpid(), SIGTERM);
+  EXPECT_TRUE(PumpUntil([] { return Has(WM_CLOSE); }));
+}
+
+TEST_F(DesktopWindow, SecondProcessFindsAndRaisesTheFirst) {
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  setenv("VEXO_WINDOW_CHILD", "1", 1);
+  Finished child = Run({self, "--gtest_filter=SecondInstance.FindsTheFirst"}, 20000);
+  unsetenv("VEXO_WINDOW_CHILD");
+  EXPECT_EQ(child.status, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}
+
+// Runs only as the second process of the test above.
+TEST(SecondInstance, FindsTheFirst) {
+  if (!std::getenv("VEXO_WINDOW_CHILD")) GTEST_SKIP() << "started by another test";
+  DeviceConfig config;
+  config.host = HostKind::Desktop;
+  config.singleInstance = true;
+  ASSERT_TRUE(DeviceStart(config));
+  HWND first = FindWindowW(ClassName, Title);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(FindWindowW(ClassName, u"No such title"), nullptr);
+  if (first) {
+    EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(uintptr_t(first) | 1)));
+  }
+  DeviceStop();
+}
+
+}  // namespace
