@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "shell/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace {
 

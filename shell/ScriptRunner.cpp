@@ -14,7 +14,7 @@
 #include "platform/Window.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
-#include "shell/Utf8.h"
+#include "platform/Utf8.h"
 #include "skin/Skin.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
-#include "shell/Utf8.h"
+#include "platform/Utf8.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/Utf8.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/FontCache.h"
 #include "platform/src/GdiObjects.h"
@@ -188,23 +189,6 @@ struct CodePoints {
   std::string utf8;
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 CodePoints Convert(const char16_t* text, size_t count) {
   CodePoints out;

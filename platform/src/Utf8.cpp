@@ -1,8 +1,10 @@
-#include "shell/Utf8.h"
+#include "platform/Utf8.h"
 
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
+
+}  // namespace
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -22,7 +24,9 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(Text& out, char32_t c) {
+namespace {
+
+void AppendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
     out += char16_t(c);
   } else {
@@ -72,8 +76,8 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-Text FromUtf8(std::string_view text) {
-  Text out;
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     size_t length = 1;
