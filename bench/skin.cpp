@@ -14,16 +14,6 @@
 #include "platform/Window.h"
 #include "skin/Skin.h"
 
-Skin TheSkin;
-CalcEngine Engine;
-Dictionary TheDictionary;
-MessageTexts Messages;
-HINSTANCE Instance = nullptr;
-KeyCode PressedKey = 0;
-int32_t PressedInside = 0;
-BackBufferHandles BackBuffer{};
-FaceBackgroundHandles FaceBackground{};
-
 namespace {
 
 void StartDevice(int width, int height) {
