@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
+#include "platform/src/Host.h"
 
 namespace {
 
@@ -78,6 +80,27 @@ void BM_DesktopStartToFirstFrame(benchmark::State& state) {
   state.counters["resident_MB"] = residentMb;
 }
 BENCHMARK(BM_DesktopStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One composed screen to the window at zoom 2: what every key press costs on top
+// of its painting.
+void BM_DesktopPresent(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  if (!StartWithOneFrame()) {
+    state.SkipWithError("the device did not start");
+    return;
+  }
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+  for (auto _ : state) {
+    screen[0] ^= 0xFFFFFF;
+    CurrentHost().Present(screen.data(), width, height);
+  }
+  Stop();
+}
+BENCHMARK(BM_DesktopPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Ten seconds of a shown window with nothing to do; the CPU column is the whole
 // process's (the socket watcher included).

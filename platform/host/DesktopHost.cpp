@@ -32,6 +32,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/Utf8.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/GdiObjects.h"
 #include "platform/src/Host.h"
@@ -50,80 +51,10 @@ constexpr int ToneFadeOutMs = 40;
 constexpr double ToneVolume = 0.2;
 constexpr int ToneRate = 48000;
 constexpr Uint32 SleepSliceMs = 10;     // how often a Sleep serves the clipboard
-constexpr char16_t Replacement = 0xFFFD;
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 
 void (*overlayPainter)(HDC) = nullptr;
-
-std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = Replacement;  // an unpaired half has no UTF-8 form
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// Malformed input (a stray continuation byte, an overlong or truncated sequence, an
-// encoded surrogate) becomes one U+FFFD per offending byte.
-std::u16string FromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = [&](size_t k) { return uint8_t(text[k]); };
-    uint8_t lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                 : (lead >> 3) == 0x1E ? 4 : 0;
-    uint32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F)
-                 : (lead & 0x07);
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) valid = false;
-      else c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-      valid = false;
-    if (!valid) {
-      out += Replacement;
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += char16_t(0xD800 + (c >> 10));
-      out += char16_t(0xDC00 + (c & 0x3FF));
-    } else {
-      out += char16_t(c);
-    }
-    i += size_t(length);
-  }
-  return out;
-}
 
 // ALSA reports a missing sound card on stderr, several lines per attempt. SDL loads
 // the library itself; a handler set through the same loaded copy keeps it quiet.
@@ -366,14 +297,16 @@ class DesktopHost final : public Host {
 
   void Show() {
     if (frame_.empty()) return;
-    if (renderer_) DrawWithRenderer(ShownPixels());
-    else DrawToSurface(ShownPixels());
-    if (!shown_) {
-      SDL_ShowWindow(window_);
-      shown_ = true;
-      if (renderer_) DrawWithRenderer(ShownPixels());
-      else SDL_UpdateWindowSurface(window_);
+    if (renderer_) {
+      if (!shown_) SDL_ShowWindow(window_);
+      DrawWithRenderer(ShownPixels());
+    } else {
+      // The surface keeps the picture while the window is mapped, which SDL waits for.
+      DrawToSurface(ShownPixels());
+      if (!shown_) SDL_ShowWindow(window_);
+      SDL_UpdateWindowSurface(window_);
     }
+    shown_ = true;
   }
 
   void DrawToSurface(const uint32_t* pixels) {
@@ -392,7 +325,6 @@ class DesktopHost final : public Host {
       SDL_FillRect(surface, nullptr, 0);
       SDL_BlitScaled(source, nullptr, surface, &target);
       SDL_FreeSurface(source);
-      SDL_UpdateWindowSurface(window_);
       return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -409,7 +341,6 @@ class DesktopHost final : public Host {
                     size_t(columns) * 4);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
   }
 
   void DrawWithRenderer(const uint32_t* pixels) {

@@ -231,6 +231,21 @@ class DesktopWindow : public ::testing::Test {
     return result;
   }
 
+  // Starts a program that runs beside the test; its pid, or -1.
+  static pid_t Spawn(const std::vector<std::string>& command) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : child;
+  }
+
   Finished Xdotool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "xdotool");
     return Run(arguments);
@@ -294,9 +309,12 @@ TEST_F(DesktopWindow, ClickReachesTheWindowAtDeviceCoordinates) {
 
 TEST_F(DesktopWindow, TypingArrivesAsCharacters) {
   Focus();
-  ASSERT_EQ(Xdotool({"type", "--delay", "20", "12+3,5é"}).status, 0);
+  // Only characters of the server's keymap: for others xdotool swaps the keymap for
+  // a moment, and a client that reads the key after the swap back sees another key.
+  // Typed text is decoded from UTF-8 as the clipboard's is, tested below beyond ASCII.
+  ASSERT_EQ(Xdotool({"type", "--delay", "20", "12+3,5*x"}).status, 0);
   ASSERT_EQ(Xdotool({"key", "--delay", "20", "Return", "BackSpace"}).status, 0);
-  std::u16string expected = u"12+3,5\u00E9\r\b";
+  std::u16string expected = u"12+3,5*x\r\b";
   EXPECT_TRUE(PumpUntil([&] { return Typed().size() >= expected.size(); }));
   EXPECT_EQ(Typed(), expected);
 }
@@ -396,21 +414,42 @@ TEST_F(DesktopWindow, ClipboardTextReachesOtherPrograms) {
 TEST_F(DesktopWindow, ClipboardTextOfOtherProgramsIsRead) {
   const std::u16string texts[] = {u"42", u"\u22120,75 \u00FC", u"7 \U0001F600"};
   for (const std::u16string& text : texts) {
+    SCOPED_TRACE(Utf8(text));
     std::string file = runtime_ + "/offer.txt";
     std::ofstream(file) << Utf8(text);
-    // xclip stays to answer requests until another owner takes the clipboard.
-    std::string script = "xclip -quiet -selection clipboard -i < '" + file +
-                         "' 2>/dev/null & sleep 0.3; echo $!";
-    Finished offer = Run({"sh", "-c", script});
-    ASSERT_EQ(offer.status, 0);
-    pid_t xclip = std::atoi(offer.output.c_str());
+    // xclip stays to answer requests until it is stopped.
+    pid_t xclip = Spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
+    ASSERT_GT(xclip, 0);
+    std::u16string seen;
+    auto read = [&] {
+      if (!OpenClipboard(window_)) return false;
+      auto data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
+      seen = data ? data : u"<none>";
+      CloseClipboard();
+      return seen == text;
+    };
+    EXPECT_TRUE(PumpUntil(read)) << "last seen: " << Utf8(seen);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
-    ASSERT_TRUE(OpenClipboard(window_));
-    auto data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
-    EXPECT_EQ(data ? std::u16string(data) : u"<none>", text);
-    CloseClipboard();
-    if (xclip > 0) kill(xclip, SIGTERM);
+    kill(xclip, SIGTERM);
+    waitpid(xclip, nullptr, 0);
   }
+}
+
+TEST_F(DesktopWindow, RequesterThatDiesUnansweredDoesNotEndTheProgram) {
+  ASSERT_TRUE(OpenClipboard(window_));
+  EmptyClipboard();
+  auto block = static_cast<char16_t*>(LocalAlloc(LMEM_FIXED, sizeof u"7"));
+  std::memcpy(block, u"7", sizeof u"7");
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  pid_t reader = Spawn({"xclip", "-o", "-selection", "clipboard"});
+  ASSERT_GT(reader, 0);
+  usleep(500 * 1000);  // it asks and waits, unanswered: nothing runs the device
+  kill(reader, SIGKILL);
+  waitpid(reader, nullptr, 0);
+  for (int i = 0; i < 20; ++i) Pump(10);  // answering the dead window fails here
+  Finished read = Run({"xclip", "-o", "-selection", "clipboard"});
+  EXPECT_EQ(read.output, "7") << "still alive and still the clipboard's owner";
 }
 
 TEST_F(DesktopWindow, SleepKeepsServingTheClipboard) {
@@ -421,16 +460,20 @@ TEST_F(DesktopWindow, SleepKeepsServingTheClipboard) {
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
   std::string file = runtime_ + "/seen.txt";
-  pid_t reader = fork();
-  if (reader == 0) {
-    execlp("sh", "sh", "-c", ("xclip -o -selection clipboard > '" + file + "'").c_str(),
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Sleep(1500);  // the reader is answered while the program sleeps
+  pid_t reader = Spawn({"sh", "-c", "xclip -o -selection clipboard > '" + file + "'"});
+  ASSERT_GT(reader, 0);
+  // Nothing but Sleep runs the device meanwhile: it must answer the reader.
   int status = 0;
-  EXPECT_EQ(waitpid(reader, &status, WNOHANG), reader) << "xclip still waits";
-  if (!WIFEXITED(status)) kill(reader, SIGKILL), waitpid(reader, &status, 0);
+  bool done = false;
+  for (int slept = 0; slept < 10000 && !done; slept += 200) {
+    Sleep(200);
+    done = waitpid(reader, &status, WNOHANG) == reader;
+  }
+  EXPECT_TRUE(done) << "xclip still waits";
+  if (!done) {
+    kill(reader, SIGKILL);
+    waitpid(reader, &status, 0);
+  }
   std::ifstream seen(file);
   std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "0,25");
