@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,6 +16,11 @@
 #include "platform/System.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
+
+// The device runs until the fuzzer exits and is never stopped, so what it holds is
+// still held at exit: leaks are looked for after each input (libFuzzer's own check),
+// not in the exit-time sweep.
+extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 
 // The private device root; inputs are written under its Windows folder.
 inline const std::string& FuzzRoot() {
@@ -36,11 +42,10 @@ inline void WriteFuzzFile(const std::string& name, const uint8_t* data, size_t s
   }
 }
 
-// Starts the device once; with startProgram also the calculator's own start-up.
+// Starts the device, and with startProgram the calculator's own start-up, before the
+// first input (from LLVMFuzzerInitialize), so that what lives for the whole run is
+// never counted against an input.
 inline void StartFuzzDevice(bool startProgram) {
-  static bool started = false;
-  if (started) return;
-  started = true;
   DeviceConfig config;
   config.host = HostKind::Headless;
   config.userRoot = FuzzRoot();

@@ -2,8 +2,12 @@
 #include "FuzzDevice.h"
 #include "localization/Dictionary.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzDevice(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("fuzz_dictionary.txt", data, size);
   TheDictionary.pairs.Clear();
   if (!TheDictionary.Load(u"\\Windows\\fuzz_dictionary.txt")) abort();

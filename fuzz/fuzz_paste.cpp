@@ -10,8 +10,12 @@ namespace {
 constexpr size_t MaxUnits = 4096;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzDevice(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t units = std::min(size / 2, MaxUnits);
   Text text(units, u'\0');
   std::memcpy(text.data(), data, units * 2);

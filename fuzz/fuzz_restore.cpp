@@ -14,8 +14,12 @@ const char16_t* const StateNames[] = {u"Cur", u"1", u"2", u"3", u"IsMem", u"InMe
 constexpr DWORD Types[] = {REG_NONE, REG_SZ, REG_BINARY, REG_DWORD};
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzDevice(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                       &key, nullptr) != ERROR_SUCCESS)

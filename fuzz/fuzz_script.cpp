@@ -6,8 +6,12 @@
 #include "FuzzDevice.h"
 #include "shell/ScriptRunner.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzDevice(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureProgramRunning();
   std::string script(reinterpret_cast<const char*>(data), size);
   std::istringstream lines(script);

@@ -3,8 +3,12 @@
 #include "engine/CalcEngine.h"
 #include "platform/Gdi.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzDevice(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("fuzz_skin.img", data, size);
   if (!TheSkin.LoadSkinImage(u"\\Windows\\fuzz_skin.img")) return 0;
   RECT display{};

@@ -600,8 +600,20 @@ std::unique_ptr<Host> MakeDesktopHost() { return std::make_unique<DesktopHost>()
 
 void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 
-#if defined(__SANITIZE_ADDRESS__)
-// SDL starts D-Bus with every subsystem and, by design, never shuts it down (another
-// part of a process may still use it), so D-Bus's globals outlive every run.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXO_ADDRESS_SANITIZER 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define VEXO_ADDRESS_SANITIZER 1
+#endif
+#ifdef VEXO_ADDRESS_SANITIZER
+// Memory that outlives every run by the libraries' design, not ours to free: SDL
+// starts D-Bus with every subsystem and never shuts it down (another part of a
+// process may still use it), and fontconfig keeps what its first match of a pattern
+// builds until FcFini, which the runtime calls only when the device stops. This file
+// is always linked (the device makes its host here), so the hook is always seen.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
 #endif
