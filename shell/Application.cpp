@@ -51,7 +51,8 @@ DeviceConfig ConfigFor(const Options& options) {
   } else {
     config.userRoot = UserDeviceRoot();
     config.bundledRoot = BundledDeviceRoot();
-    MakePrivateFolders(config.userRoot);
+    // Where a user puts a skin or a dictionary of their own, ready on the first run.
+    MakePrivateFolders(config.userRoot + "/Windows");
   }
   // A headless run is a device of its own: it keeps its settings in memory unless it
   // is given a store, so scripts never disturb the user's calculator.

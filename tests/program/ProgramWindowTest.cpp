@@ -237,7 +237,7 @@ TEST_F(ProgramWindow, FirstRunMakesPrivateFoldersAndWritesTheDefaults) {
   const fs::perms ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
   EXPECT_EQ(mode(home_ + "/config/vexocalc"), owner);
   EXPECT_EQ(mode(home_ + "/config/vexocalc/registry.sqlite3"), ownerReadWrite);
-  EXPECT_EQ(mode(home_ + "/data/vexocalc/device"), owner);
+  EXPECT_EQ(mode(home_ + "/data/vexocalc/device/Windows"), owner);
 
   Finished settings = RunCommand({Program, "settings"});
   EXPECT_EQ(settings.status, 0);
