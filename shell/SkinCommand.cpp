@@ -1,12 +1,11 @@
 #include "shell/SkinCommand.h"
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/Image.h"
 #include "platform/Utf8.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
@@ -95,73 +94,16 @@ bool Check(const std::string& file, std::ostream& out, std::ostream& err) {
 }
 
 // ---------------------------------------------------------------------------
-// A PNG of 8-bit RGB rows in stored (uncompressed) deflate blocks: small code and
-// no library; the overlays are for looking at, not for shipping.
-
-uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int shift = 24; shift >= 0; shift -= 8) v.push_back(uint8_t(x >> shift));
-}
-
-void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  Put32(png, uint32_t(data.size()));
-  std::vector<uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  Put32(png, Crc(body.data(), body.size()));
-}
-
+// The image's pixels as the runtime's PNG writer takes them.
 bool WritePng(const std::string& path, const SkinBitmap& image) {
-  const int w = image.width, h = image.height;
-  std::vector<uint8_t> raw;
-  raw.reserve(size_t(h) * (w * 3 + 1));
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    const BYTE* row = image.pixels + size_t(y) * image.stride;
-    for (int x = 0; x < w; ++x) {
-      raw.push_back(row[x * 3 + 2]);
-      raw.push_back(row[x * 3 + 1]);
-      raw.push_back(row[x * 3]);
-    }
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(image.width) * size_t(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    const BYTE* row = image.pixels + size_t(y) * size_t(image.stride);
+    for (int x = 0; x < image.width; ++x)
+      pixels.push_back(uint32_t(row[x * 3 + 2]) << 16 | uint32_t(row[x * 3 + 1]) << 8 | row[x * 3]);
   }
-  std::vector<uint8_t> z{0x78, 0x01};
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
-  for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
-    size_t n = std::min<size_t>(65535, raw.size() - at);
-    z.push_back(at + n >= raw.size() ? 1 : 0);
-    z.push_back(uint8_t(n)), z.push_back(uint8_t(n >> 8));
-    z.push_back(uint8_t(~n)), z.push_back(uint8_t(~n >> 8));
-    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-    if (raw.empty()) break;
-  }
-  Put32(z, b << 16 | a);
-
-  std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  Put32(header, uint32_t(w));
-  Put32(header, uint32_t(h));
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", z);
-  Chunk(png, "IEND", {});
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  return bool(file);
+  return SavePngFile(path, pixels.data(), image.width, image.height);
 }
 
 int Overlay(const std::string& file, const std::string& outPath, std::ostream& err) {

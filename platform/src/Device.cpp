@@ -1,7 +1,5 @@
 // The emulated device: its screen, the shell's top bar, the host under it, the
 // input it is handed and the pump that scripts and tests drive it with.
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +8,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/Image.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/src/DeviceState.h"
@@ -319,13 +318,7 @@ std::vector<uint32_t> DeviceScreen(int* width, int* height) {
 bool DeviceScreenshot(const std::string& pngPath) {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels = DeviceScreen(&width, &height);
-  if (pixels.empty() || pngPath.empty()) return false;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
-  if (!surface) return false;
-  bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
-  SDL_FreeSurface(surface);
-  return ok;
+  return !pixels.empty() && SavePngFile(pngPath, pixels.data(), width, height);
 }
 
 void CountDefaultBeep() { ++TheDevice().beeps; }
