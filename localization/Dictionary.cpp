@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "localization/MessageTexts.h"
 #include "localization/src/RecordParser.h"
@@ -94,25 +95,42 @@ bool Dictionary::Load(const Text& fileName) {
   bool wide = markBytes == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
   TextReader reader(file, wide, remaining);
 
-  // The window holds up to WindowChars characters and their NUL; each record is
-  // read from the front of a freshly topped-up window.
-  static_assert(WindowChars + 2 == 4096);
-  char16_t window[WindowChars + 2];
-  int length = 0;
+  // Each record is read from a window of up to WindowChars characters and a NUL at
+  // the current position. The text is read ahead in a larger buffer, so that a
+  // record costs neither a read of its own nor moving the rest of the window.
+  constexpr int BufferChars = 16 * WindowChars;
+  std::vector<char16_t> buffer(BufferChars + 2);
+  char16_t* text = buffer.data();
+  int length = 0, position = 0;
+  bool ended = false;
   if (!wide) {
-    for (DWORD i = 0; i < markBytes; ++i) window[length++] = char16_t(mark[i]);
+    for (DWORD i = 0; i < markBytes; ++i) text[length++] = char16_t(mark[i]);
   }
   FieldBuffer source;
   FieldBuffer translation;
   for (;;) {
-    length += reader.Read(window + length, WindowChars - length);
-    window[length] = u'\0';
-    int consumed = ParseRecord(window, source, translation);
+    if (length - position < WindowChars && !ended) {
+      length -= position;
+      std::memmove(text, text + position, size_t(length) * sizeof(char16_t));
+      position = 0;
+      while (length < BufferChars) {
+        int got = reader.Read(text + length, std::min(WindowChars, BufferChars - length));
+        if (got == 0) {
+          ended = true;
+          break;
+        }
+        length += got;
+      }
+    }
+    const int end = std::min(length, position + WindowChars);
+    const char16_t kept = text[end];
+    text[end] = u'\0';
+    int consumed = ParseRecord(text + position, source, translation);
+    text[end] = kept;
     // A pair that does not fit in memory is lost; the others are still read.
     if (source.length > 0) pairs.Add(source.View(), translation.View());
     if (consumed == 0) break;
-    length -= consumed;
-    std::memmove(window, window + consumed, size_t(length) * sizeof(char16_t));
+    position += consumed;
   }
   CloseHandle(file);
   return true;

@@ -92,7 +92,14 @@ class DesktopHost final : public Host {
                                                     : nullptr;
     if (only) SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
     else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+    // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
+    // text and 9 ms under a UTF-8 locale, for sequences no key of the calculator
+    // needs. Programs started later get the variable as it was.
+    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const int init = SDL_Init(SDL_INIT_VIDEO);
+    if (!composeChosen) unsetenv("XCOMPOSEFILE");
+    if (init != 0) return NoDisplay(SDL_GetError());
     videoUp_ = true;
     std::string driver = SDL_GetCurrentVideoDriver();
     if (!requested && (driver == "offscreen" || driver == "dummy")) {

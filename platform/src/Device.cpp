@@ -60,6 +60,15 @@ int MinuteOfDay() {
   return local.tm_hour * 60 + local.tm_min;
 }
 
+// The clock's timer is due just after the next minute begins, so an idle device
+// wakes once a minute rather than every second.
+UINT MsToNextMinute() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long msIntoMinute = long(now.tv_sec % 60) * 1000 + now.tv_nsec / 1000000;
+  return UINT(60000 - msIntoMinute + 20);
+}
+
 void DrawBarText(HDC dc, const std::u16string& text, RECT rect, UINT format) {
   LOGFONTW font{};
   font.lfHeight = -DeviceScale(13);
@@ -83,6 +92,7 @@ LRESULT TopBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(window, nullptr, FALSE);
       UpdateWindow(window);
     }
+    SetTimer(window, ClockTimer, MsToNextMinute(), nullptr);
     return 0;
   }
   if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
@@ -165,7 +175,7 @@ bool DeviceStart(const DeviceConfig& config) {
     return false;
   }
   d.topBar = CreateSystemWindow(TopBarProc, RECT{0, 0, d.width, DeviceBarHeight()}, true);
-  if (config.host == HostKind::Desktop) SetTimer(d.topBar, ClockTimer, 1000, nullptr);
+  if (config.host == HostKind::Desktop) SetTimer(d.topBar, ClockTimer, MsToNextMinute(), nullptr);
   return true;
 }
 
