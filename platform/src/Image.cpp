@@ -6,7 +6,6 @@
 // parts of a picture that are transparent or not covered come out black; partly
 // transparent pixels are blended onto black.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 #include "platform/src/GdiObjects.h"
+#include "platform/src/ImageCodecs.h"
 
 namespace {
 
@@ -66,13 +66,27 @@ ImageFormat Sniff(int fd) {
 
 // ---- Sizes from the headers ----
 
-bool PngSize(int fd, int64_t* width, int64_t* height) {
+// SDL_image's PNG reader ignores short reads: past the end of the file libpng sees
+// the previous chunk's bytes again and can loop for ever (a cHRM chunk claiming 63008
+// bytes in a 356-byte file does). So every chunk must lie wholly inside the file, up
+// to an IEND, before libpng is let near it.
+bool PngSize(int fd, int64_t fileSize, int64_t* width, int64_t* height) {
+  constexpr int MaxChunks = 1 << 16;
   uint8_t header[24];
   if (!ReadAt(fd, 0, header, sizeof header) || std::memcmp(header + 12, "IHDR", 4) != 0)
     return false;
   *width = BigEndian32(header + 16);
   *height = BigEndian32(header + 20);
-  return true;
+  int64_t offset = 8;
+  for (int chunk = 0; chunk < MaxChunks; ++chunk) {
+    uint8_t head[8];
+    if (!ReadAt(fd, offset, head, sizeof head)) return false;
+    int64_t end = offset + 12 + int64_t(BigEndian32(head));
+    if (end > fileSize) return false;
+    if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+    offset = end;
+  }
+  return false;
 }
 
 bool BmpSize(int fd, int64_t* width, int64_t* height) {
@@ -300,7 +314,7 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath) {
       ::close(fd);
       return bitmap;
     }
-    case ImageFormat::Png: sized = PngSize(fd, &width, &height); break;
+    case ImageFormat::Png: sized = PngSize(fd, st.st_size, &width, &height); break;
     case ImageFormat::Jpeg: sized = JpegSize(fd, &width, &height); break;
     case ImageFormat::Bmp: sized = BmpSize(fd, &width, &height); break;
     case ImageFormat::Unknown: break;
@@ -313,8 +327,8 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath) {
   if (!rw) return nullptr;
   SDL_Surface* surface = nullptr;
   switch (format) {
-    case ImageFormat::Png: surface = IMG_LoadPNG_RW(rw); break;
-    case ImageFormat::Jpeg: surface = IMG_LoadJPG_RW(rw); break;
+    case ImageFormat::Png: surface = ReadPngStream(rw); break;
+    case ImageFormat::Jpeg: surface = ReadJpegStream(rw); break;
     case ImageFormat::Bmp: surface = SDL_LoadBMP_RW(rw, 0); break;
     case ImageFormat::Gif:
     case ImageFormat::Unknown: break;
