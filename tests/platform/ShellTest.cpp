@@ -255,7 +255,9 @@ TEST_F(ShellTest, TheBarCanBeBuiltFromItsDescription) {
   info.hwndParent = owner;
   info.nToolBarId = 102;
   ASSERT_TRUE(SHCreateMenuBar(&info));
-  EXPECT_FALSE(IsWindow(bar));  // the new bar replaces the old one
+  // The new bar replaces the old one (whose handle the new one may reuse).
+  EXPECT_EQ(SHFindMenuBar(owner), info.hwndMB);
+  if (bar != info.hwndMB) EXPECT_FALSE(IsWindow(bar));
   TBBUTTON button{};
   ASSERT_TRUE(SendMessageW(info.hwndMB, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
   EXPECT_EQ(button.idCommand, 40001);
