@@ -257,7 +257,9 @@ TEST_F(ShellTest, TheBarCanBeBuiltFromItsDescription) {
   ASSERT_TRUE(SHCreateMenuBar(&info));
   // The new bar replaces the old one (whose handle the new one may reuse).
   EXPECT_EQ(SHFindMenuBar(owner), info.hwndMB);
-  if (bar != info.hwndMB) EXPECT_FALSE(IsWindow(bar));
+  if (bar != info.hwndMB) {
+    EXPECT_FALSE(IsWindow(bar));
+  }
   TBBUTTON button{};
   ASSERT_TRUE(SendMessageW(info.hwndMB, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button)));
   EXPECT_EQ(button.idCommand, 40001);
