@@ -30,6 +30,7 @@
 #include "platform/Window.h"
 #include "settings/EngineState.h"
 #include "settings/RegistryKey.h"
+#include "shell/Application.h"
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -80,12 +81,7 @@ AppConfig WithRegistryIn(const TempFolder& folder) {
 
 // Starts the calculator as main() does for a window, minus the desktop window.
 bool StartApp(const AppConfig& app) {
-  Engine = CalcEngine();
-  DpiX = DpiY = 0;
-  MenuBar = nullptr;
-  PressedKey = 0;
-  PressedInside = 0;
-  TheDictionary.pairs.Clear();
+  ResetProgramState();
   DeviceConfig config;
   config.host = HostKind::Headless;
   config.width = app.width;
@@ -94,9 +90,7 @@ bool StartApp(const AppConfig& app) {
   config.userRoot = app.userRoot;
   config.registryFile = app.registryFile;
   config.decimalSeparator = u".";
-  if (!DeviceStart(config)) return false;
-  SetEngineHooks(FitToDisplay, [] { MessageBeep(0); });
-  Instance = GetModuleHandleW(nullptr);
+  if (!StartDevice(config)) return false;
   if (InitInstance(Instance, SW_SHOW) != 1) {
     DeviceStop();
     return false;

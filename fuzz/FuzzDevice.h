@@ -14,6 +14,7 @@
 #include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "shell/Application.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 
@@ -51,9 +52,7 @@ inline void StartFuzzDevice(bool startProgram) {
   config.userRoot = FuzzRoot();
   config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
   config.decimalSeparator = u".";
-  DeviceStart(config);
-  SetEngineHooks(FitToDisplay, [] { MessageBeep(0); });
-  Instance = GetModuleHandleW(nullptr);
+  if (!StartDevice(config)) abort();
   if (startProgram && !InitInstance(Instance, SW_SHOW)) abort();
 }
 

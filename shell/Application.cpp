@@ -9,11 +9,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "engine/CalcEngine.h"
 #include "engine/EngineHooks.h"
+#include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "shell/KeyInput.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -90,13 +93,26 @@ std::string UserDeviceRoot() {
   return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
 }
 
-int RunApplication(const Options& options, std::ostream& out, std::ostream& err) {
-  if (!DeviceStart(ConfigFor(options))) return 1;
+bool StartDevice(const DeviceConfig& config) {
+  if (!DeviceStart(config)) return false;
   SetEngineHooks(FitToDisplay, DefaultBeep);
   DeviceSetOverlayPainter(PaintKeyOverlay);
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  Instance = instance;
-  int code = options.mode == RunMode::Window ? WinMain(instance, nullptr, nullptr, SW_SHOW)
+  Instance = GetModuleHandleW(nullptr);
+  return true;
+}
+
+void ResetProgramState() {
+  Engine = CalcEngine();
+  TheDictionary.pairs.Clear();
+  DpiX = DpiY = 0;
+  MenuBar = nullptr;
+  PressedKey = 0;
+  PressedInside = 0;
+}
+
+int RunApplication(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!StartDevice(ConfigFor(options))) return 1;
+  int code = options.mode == RunMode::Window ? WinMain(Instance, nullptr, nullptr, SW_SHOW)
                                              : RunDriven(options, out, err);
   DeviceStop();
   return code;

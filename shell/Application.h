@@ -4,9 +4,18 @@
 
 #include <ostream>
 
+#include "platform/Device.h"
 #include "shell/CommandLine.h"
 
 int RunApplication(const Options& options, std::ostream& out, std::ostream& err);
+
+// The device described, with the engine's hooks, the key outline painter and the
+// program's instance handle; false when the device cannot start (a line on stderr
+// says why). InitInstance or WinMain follows.
+bool StartDevice(const DeviceConfig& config);
+// The process's own state back to what a fresh process starts with, for in-process
+// runs (tests, benchmarks) that start the program again and again.
+void ResetProgramState();
 // Where the bundled device data and the user's own device folder are.
 std::string BundledDeviceRoot();
 std::string UserDeviceRoot();

@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "shell/Application.h"
 #include "shell/KeyInput.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
@@ -47,16 +48,9 @@ class AppFixture : public ::testing::Test {
 
   // Starts the program's start-up on a fresh device; false when InitInstance ended it.
   bool Start(const DeviceConfig& config) {
-    Engine = CalcEngine();
-    DpiX = DpiY = 0;
-    MenuBar = nullptr;
-    PressedKey = 0;
-    PressedInside = 0;
-    TheDictionary.pairs.Clear();
-    if (!DeviceStart(config)) return false;
+    ResetProgramState();
+    if (!StartDevice(config)) return false;
     started_ = true;
-    SetEngineHooks(FitToDisplay, [] { MessageBeep(0); });
-    Instance = GetModuleHandleW(nullptr);
     return InitInstance(Instance, SW_SHOW) == 1;
   }
   void Start() { ASSERT_TRUE(Start(Config())); }
