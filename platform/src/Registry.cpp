@@ -296,9 +296,16 @@ OpenOutcome TryOpen(Store& store, std::string& why) {
   // to be ours is left exactly as it was.
   std::string text;
   rc = QueryText(store.db, "PRAGMA integrity_check", text);
-  if (rc != SQLITE_OK && store.readOnly && !memory) {
+  // A full disk (or a folder that refuses new files) keeps the -wal and -shm from
+  // being made, like write protection does; the saved state is still there to read.
+  int primary = rc & 0xFF;
+  bool noSideFiles = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+  if (rc != SQLITE_OK && (store.readOnly || noSideFiles) && !memory) {
     // A write-protected database in WAL mode whose -shm cannot be made: read the
     // main file as it stands.
+    if (!store.readOnly)
+      std::fprintf(stderr, "vexocalc: the settings store %s cannot be written (%s); it is read as it stands "
+                   "and settings will not be saved\n", path.c_str(), sqlite3_errmsg(store.db));
     store.Close();
     rc = sqlite3_open_v2(UriFor(path).c_str(), &store.db,
                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
