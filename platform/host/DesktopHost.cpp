@@ -141,6 +141,8 @@ class DesktopHost final : public Host {
     return true;
   }
 
+  bool ShowsFrames() const override { return true; }
+
   void Present(const uint32_t* pixels, int width, int height) override {
     if (!window_ || width <= 0 || height <= 0) return;
     frame_.assign(pixels, pixels + size_t(width) * size_t(height));

@@ -14,6 +14,7 @@ class HeadlessHost final : public Host {
  public:
   bool Start(const DeviceConfig&) override { return true; }
   void Present(const uint32_t*, int, int) override {}
+  bool ShowsFrames() const override { return false; }
   void WaitForInput(int timeoutMs) override {
     if (timeoutMs > 0) now_ += uint64_t(timeoutMs);
   }

@@ -304,9 +304,51 @@ void BlendRun(BitmapObject& b, const SDL_Surface& run, int64_t x, int64_t y, con
   }
 }
 
+// Runs rendered lately, by face and text, as white glyphs on transparency (the
+// colour is applied when blending). A face is repainted with the same display text
+// again and again, at each key's press and release, and rendering is most of
+// drawing it. Faces stay open until the cache is cleared, which forgets these too.
+struct RecentRun {
+  TTF_Font* face;
+  std::string text;
+  SDL_Surface* surface;
+};
+constexpr size_t MaxRecentRuns = 16;
+
+// Never destroyed: the cache is cleared at exit too, after static objects made
+// later than its first use are gone.
+std::vector<RecentRun>& RecentRuns() {
+  static auto* runs = new std::vector<RecentRun>;
+  return *runs;
+}
+
+void ForgetRecentRuns() {
+  for (RecentRun& run : RecentRuns()) SDL_FreeSurface(run.surface);
+  RecentRuns().clear();
+}
+
+const SDL_Surface* RenderRun(TTF_Font* face, const std::string& text) {
+  std::vector<RecentRun>& runs = RecentRuns();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].face == face && runs[i].text == text) {
+      std::rotate(runs.begin(), runs.begin() + ptrdiff_t(i), runs.begin() + ptrdiff_t(i) + 1);
+      return runs.front().surface;
+    }
+  }
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(face, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return nullptr;
+  if (runs.size() == MaxRecentRuns) {
+    SDL_FreeSurface(runs.back().surface);
+    runs.pop_back();
+  }
+  runs.insert(runs.begin(), RecentRun{face, text, surface});
+  return surface;
+}
+
 }  // namespace
 
 void FontCacheClear() {
+  ForgetRecentRuns();
   Cache& cache = TheCache();
   for (auto& entry : cache.faces) TTF_CloseFont(entry.second);
   cache.faces.clear();
@@ -432,9 +474,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     run = visible.utf8;
     runX = x + (first > 0 ? ends[first - 1] : 0);
   }
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(face, run.c_str(), SDL_Color{255, 255, 255, 255});
+  const SDL_Surface* rendered = RenderRun(face, run);
   if (!rendered) return height;
   if (rendered->format->BytesPerPixel == 4) BlendRun(target, *rendered, runX, y, clip, dc->textColor);
-  SDL_FreeSurface(rendered);
   return height;
 }

@@ -22,6 +22,9 @@ class Host {
   // that painted and when the queue goes idle. The host shows it without waiting
   // for a display refresh.
   virtual void Present(const uint32_t* pixels, int width, int height) = 0;
+  // False for a host with no screen to show: nothing is composed for it, and
+  // DeviceScreen composes on request.
+  virtual bool ShowsFrames() const = 0;
 
   // Waits at most timeoutMs (-1: until input arrives) and turns what arrived into
   // device input through the calls of Input.h. Headless: returns at once.

@@ -116,7 +116,10 @@ BOOL MessageBeep(UINT type) {
   return TRUE;
 }
 
-void Sleep(DWORD milliseconds) { CurrentHost().Sleep(milliseconds); }
+void Sleep(DWORD milliseconds) {
+  PresentIfChanged();  // what was painted shows for the whole pause
+  CurrentHost().Sleep(milliseconds);
+}
 
 DWORD GetTickCount() { return DWORD(CurrentHost().NowMs()); }
 

@@ -54,6 +54,8 @@ struct WindowState {
   HWND capture = nullptr;
   HWND foreground = nullptr;
   bool screenChanged = true;
+  uint64_t lastPresentMs = 0;
+  bool presentedOnce = false;
   bool controlDown = false;
   POINT lastPoint{0, 0};
   uint64_t beginPaints = 0;
@@ -406,14 +408,19 @@ void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
         BlitSurface(pixels, width, height, w, POINT{w->rect.left, w->rect.top}, screen);
 }
 
-void PresentIfChanged() {
+void PresentIfChanged(bool busy) {
   WindowState& s = State();
-  if (!s.screenChanged) return;
+  Host& host = CurrentHost();
+  if (!s.screenChanged || !host.ShowsFrames()) return;
+  uint64_t now = host.NowMs();
+  if (busy && s.presentedOnce && now - s.lastPresentMs < FrameIntervalMs) return;
   s.screenChanged = false;
   ScreenShape shape = CurrentScreen();
   if (shape.width <= 0 || shape.height <= 0) return;
   ComposeScreen(s.presented, shape.width, shape.height);
-  CurrentHost().Present(s.presented.data(), shape.width, shape.height);
+  host.Present(s.presented.data(), shape.width, shape.height);
+  s.lastPresentMs = now;
+  s.presentedOnce = true;
 }
 
 bool TakeMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
@@ -629,7 +636,7 @@ bool PaintTree(WindowObject* w) {
 
 BOOL UpdateWindow(HWND window) {
   if (!IsLiveWindow(window)) return FALSE;
-  if (PaintTree(window)) PresentIfChanged();
+  if (PaintTree(window)) PresentIfChanged(true);
   return TRUE;
 }
 

@@ -59,7 +59,12 @@ bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool rem
 int64_t MillisecondsToNextTimer();   // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
 void NoteScreenChanged();
-void PresentIfChanged();
+// Shows the composed screen on a host that shows frames, when it changed. While the
+// program is busy (an UpdateWindow in the middle of its work, such as each key of a
+// long paste) at most one frame per FrameIntervalMs goes out; the loop's next idle
+// moment, a pause or a message box always shows the latest.
+void PresentIfChanged(bool busy = false);
+inline constexpr uint64_t FrameIntervalMs = 15;
 void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height);
 HACCEL LastLoadedAccelerators();
 
