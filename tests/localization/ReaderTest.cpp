@@ -107,6 +107,18 @@ TEST_F(DictionaryReaderTest, RecordsAcrossManyWindowsStayWhole) {
   }
 }
 
+// A file of more pairs than any program text needs is cut, so memory stays bounded.
+TEST_F(DictionaryReaderTest, AHugeFileIsCutAtTheLimitOfPairs) {
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += "k" + std::to_string(i) + "|v\n";
+  WriteFile(TestFileHost, Bytes(text.begin(), text.end()));
+  Dictionary dictionary;
+  ASSERT_TRUE(dictionary.Load(TestFile));
+  ASSERT_EQ(dictionary.pairs.count, 65536);
+  EXPECT_EQ(dictionary.FindTranslation(u"k65535"), u"v");
+  EXPECT_EQ(dictionary.FindTranslation(u"k65536"), u"");
+}
+
 // Whatever the bytes, reading ends normally with sources no longer than the window.
 TEST_F(DictionaryReaderTest, ArbitraryBytesGiveSomePairs) {
   std::mt19937 random(5);
