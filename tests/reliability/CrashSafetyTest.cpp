@@ -103,7 +103,9 @@ TEST(CrashSafetyTest, StoreSurvivesKillsAtRandomMoments) {
   RecordProperty("script_seconds", std::to_string(whole.seconds));
 
   std::mt19937 random(20261222);
-  std::uniform_real_distribution<double> moment(0.02, std::max(0.05, whole.seconds));
+  // Within the first two thirds of that time, so that the kills still land mid-script
+  // when later runs go faster than the first (warm caches, a machine less loaded).
+  std::uniform_real_distribution<double> moment(0.02, std::max(0.05, 2 * whole.seconds / 3));
   int survived = 0, killedMidway = 0;
   for (int kill = 0; kill < Kills; ++kill) {
     auto started = std::chrono::steady_clock::now();
