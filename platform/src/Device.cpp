@@ -69,21 +69,6 @@ UINT MsToNextMinute() {
   return UINT(60000 - msIntoMinute + 20);
 }
 
-void DrawBarText(HDC dc, const std::u16string& text, RECT rect, UINT format) {
-  LOGFONTW font{};
-  font.lfHeight = -DeviceScale(13);
-  font.lfWeight = FW_BOLD;
-  HFONT face = CreateFontIndirectW(&font);
-  HFONT previous = face ? SelectObject(dc, face) : nullptr;
-  SetTextColor(dc, TopBarText);
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, text.c_str(), int(text.size()), &rect, format);
-  if (face) {
-    SelectObject(dc, previous);
-    DeleteObject(face);
-  }
-}
-
 // The top bar shows the foreground window's title; on the desktop also the time.
 LRESULT TopBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Device& d = TheDevice();
@@ -111,11 +96,12 @@ LRESULT TopBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     char16_t clock[6] = {char16_t(u'0' + d.shownMinute / 600), char16_t(u'0' + d.shownMinute / 60 % 10),
                          u':', char16_t(u'0' + d.shownMinute % 60 / 10),
                          char16_t(u'0' + d.shownMinute % 10), 0};
-    DrawBarText(dc, clock, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    DrawShellText(dc, clock, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, TopBarText, true);
     text.right -= DeviceScale(40);
   }
   if (HWND foreground = ForegroundWindow())
-    DrawBarText(dc, foreground->title, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawShellText(dc, foreground->title, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, TopBarText,
+                  true);
   EndPaint(window, &paint);
   return 0;
 }

@@ -2,12 +2,18 @@
 // part in routing input and in rotation, and the reset of every part at DeviceStop.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Types.h"
 
 // The device's pixels for a length given at 96 DPI, halves upwards.
 int DeviceScale(int length);
+
+// One line of the shell's own text (the top bar, the menu bar, pop-up menus) in the
+// system's sans-serif at 13 pixels for 96 DPI, on a transparent background.
+void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF color,
+                   bool bold);
 
 // The shell: an open pop-up menu takes the stylus and Escape before any window.
 bool ShellTakesStylus(UINT message, POINT screenPoint);

@@ -94,8 +94,10 @@ int TextWidth(const std::u16string& text, bool bold) {
   return size.cx;
 }
 
-void DrawText(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF color,
-              bool bold) {
+}  // namespace
+
+void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF color,
+                   bool bold) {
   HFONT font = MakeFont(bold);
   HFONT previous = font ? SelectObject(dc, font) : nullptr;
   SetTextColor(dc, color);
@@ -106,6 +108,8 @@ void DrawText(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORR
     DeleteObject(font);
   }
 }
+
+namespace {
 
 void Fill(HDC dc, RECT rect, COLORREF color) {
   HBRUSH brush = CreateSolidBrush(color);
@@ -187,7 +191,7 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       bool pressed = int(i) == p.pressed && !grey;
       if (pressed) Fill(dc, row, MenuPressedColor);
       RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
-      DrawText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+      DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
                pressed ? MenuPressedText : grey ? MenuGreyText : MenuText, false);
     }
   }
@@ -244,7 +248,7 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       for (size_t i = 0; i < bar->buttons.size(); ++i) {
         const Button& b = bar->buttons[i];
         if (p.bar == bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
-        DrawText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
+        DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
       }
       EndPaint(window, &paint);
       return 0;
