@@ -505,6 +505,14 @@ bool Resolve(HKEY key, std::shared_ptr<Store>& store, int64_t& id, std::u16strin
   return store->db != nullptr;
 }
 
+// The store and key id behind a key handed to a value call: ERROR_INVALID_HANDLE
+// for a handle that is not an open key, ERROR_REGISTRY_IO_FAILED when its store is gone.
+LONG ValueKey(HKEY key, std::shared_ptr<Store>& store, int64_t& id) {
+  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
+  std::u16string path;
+  return Resolve(key, store, id, path) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
 LONG BeginWrite(Store& store) {
   if (!store.db) return ERROR_REGISTRY_IO_FAILED;
   if (store.readOnly) return ERROR_ACCESS_DENIED;
@@ -629,9 +637,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, D
   if (data && !size) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<Store> store;
   int64_t id = 0;
-  std::u16string path;
-  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
-  if (!Resolve(key, store, id, path)) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_FILE_NOT_FOUND;
   Use find(store->findValue);
@@ -651,9 +657,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (size > MaxValueBytes) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<Store> store;
   int64_t id = 0;
-  std::u16string path;
-  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
-  if (!Resolve(key, store, id, path)) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_INVALID_PARAMETER;
   if (LONG err = BeginWrite(*store)) return err;
@@ -672,9 +676,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   std::shared_ptr<Store> store;
   int64_t id = 0;
-  std::u16string path;
-  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
-  if (!Resolve(key, store, id, path)) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_FILE_NOT_FOUND;
   DWORD type = 0;
@@ -691,9 +693,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*,
   if (!name || !nameChars || (data && !size)) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<Store> store;
   int64_t id = 0;
-  std::u16string path;
-  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
-  if (!Resolve(key, store, id, path)) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG err = ValueKey(key, store, id)) return err;
   Use nth(store->nthValue);
   sqlite3_bind_int64(*nth, 1, id);
   sqlite3_bind_int64(*nth, 2, index);
