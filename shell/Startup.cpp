@@ -33,13 +33,6 @@ void FitAboveMenuBar(HWND window) {
              bottom - windowRect.top, FALSE);
 }
 
-void Dispatch(MSG& msg) {
-  if (!TranslateAcceleratorW(msg.hwnd, Accelerators, &msg)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 }  // namespace
 
 HWND MainWindow() { return IsWindow(TheMainWindow) ? TheMainWindow : nullptr; }
@@ -48,20 +41,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   if (!InitInstance(instance, showCommand)) return 0;
   Accelerators = LoadAcceleratorsW(instance, AcceleratorTable);
   MSG msg{};
-  while (GetMessageW(&msg, nullptr, 0, 0)) Dispatch(msg);
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    if (!TranslateAcceleratorW(msg.hwnd, Accelerators, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
   return int(msg.wParam);
 }
 
 bool PumpMessages(int* exitCode) {
+  // The device's pump offers keys to the table loaded last, as this loop does.
   if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, AcceleratorTable);
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      if (exitCode) *exitCode = int(msg.wParam);
-      return false;
-    }
-    Dispatch(msg);
-  }
   return DevicePump(0, exitCode);
 }
 

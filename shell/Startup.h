@@ -23,6 +23,6 @@ void ReadScreenDpi();
 // The main window once InitInstance made it (none before and after).
 HWND MainWindow();
 
-// Takes every waiting message through the accelerator table as the loop does, then
-// lets the device run its idle paints and due timers. False once the quit message came.
+// Takes every waiting message through the accelerator table as the loop does, and
+// the device's idle paints and due timers. False once the quit message came.
 bool PumpMessages(int* exitCode);
