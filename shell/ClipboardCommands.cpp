@@ -13,6 +13,8 @@ namespace {
 constexpr UINT CommandPaste = 40005;
 constexpr std::u16string_view PastedKeys = u"%*+,-./0123456789=CEILMPQRSXceilmpqrsx";
 
+}  // namespace
+
 Text ReadClipboardText(HWND window) {
   OpenClipboard(window);
   Text text;
@@ -23,24 +25,25 @@ Text ReadClipboardText(HWND window) {
   return text;
 }
 
-}  // namespace
+bool PutClipboardText(HWND window, const Text& text) {
+  if (!OpenClipboard(window)) return false;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(char16_t);
+  // When no block can be had the clipboard is left empty rather than half-set.
+  bool put = false;
+  if (HLOCAL block = LocalAlloc(LMEM_FIXED, bytes)) {
+    std::memcpy(block, text.c_str(), bytes);
+    put = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  }
+  CloseClipboard();
+  return put;
+}
 
 bool PasteKeySet(char16_t character) {
   return PastedKeys.find(character) != std::u16string_view::npos;
 }
 
-void CopyDisplay(HWND window) {
-  Text text = Engine.PrepareDisplayText();
-  if (!OpenClipboard(window)) return;
-  EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  // When no block can be had the clipboard is left empty rather than half-set.
-  if (HLOCAL block = LocalAlloc(LMEM_FIXED, bytes)) {
-    std::memcpy(block, text.c_str(), bytes);
-    SetClipboardData(CF_UNICODETEXT, block);
-  }
-  CloseClipboard();
-}
+void CopyDisplay(HWND window) { PutClipboardText(window, Engine.PrepareDisplayText()); }
 
 void PasteText(HWND window) {
   Text text = ReadClipboardText(window);

@@ -10,3 +10,8 @@ bool PasteKeySet(char16_t character);
 void CopyDisplay(HWND window);
 void PasteText(HWND window);
 void UpdatePasteItem(HMENU menu);
+
+// The clipboard's Unicode text (empty when it holds none), and putting a text there
+// in place of what it held; false when the clipboard could not be opened or set.
+Text ReadClipboardText(HWND window);
+bool PutClipboardText(HWND window, const Text& text);

@@ -1,17 +1,16 @@
 #include "shell/ScriptRunner.h"
 
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "engine/CalcEngine.h"
-#include "platform/Clipboard.h"
 #include "platform/Device.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "shell/ClipboardCommands.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
 #include "platform/Utf8.h"
@@ -134,25 +133,6 @@ bool ParsePoint(const std::string& x, const std::string& y, POINT* point) {
   return true;
 }
 
-bool SetClipboardText(const Text& text) {
-  if (!OpenClipboard(nullptr)) return false;
-  EmptyClipboard();
-  size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  HLOCAL block = LocalAlloc(LMEM_FIXED, bytes);
-  bool ok = block && std::memcpy(block, text.c_str(), bytes) &&
-            SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-  CloseClipboard();
-  return ok;
-}
-
-Text ClipboardText() {
-  Text text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (auto* data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT))) text = data;
-  CloseClipboard();
-  return text;
-}
-
 }  // namespace
 
 std::optional<ScriptError> Runner::Run(const std::string& line) {
@@ -259,12 +239,12 @@ std::optional<ScriptError> Runner::ChooseEditItem(int position) {
 }
 
 std::optional<ScriptError> Runner::Paste(const std::string& a) {
-  if (!SetClipboardText(FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  if (!PutClipboardText(nullptr, FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
   return ChooseEditItem(PasteItem);
 }
 
 std::optional<ScriptError> Runner::Clipboard(const std::string& a) {
-  if (!SetClipboardText(FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  if (!PutClipboardText(nullptr, FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
   return {};
 }
 
@@ -272,7 +252,7 @@ std::optional<ScriptError> Runner::Copy(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
   if (auto error = ChooseEditItem(CopyItem)) return error;
   Pump();
-  Print(ClipboardText());
+  Print(ReadClipboardText(nullptr));
   return {};
 }
 
