@@ -21,23 +21,11 @@
 
 #include "platform/Device.h"
 #include "platform/Registry.h"
+#include "support/RegistryBytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes TextBytes(const std::u16string& text) {
-  Bytes bytes;
-  for (char16_t c : text) {
-    bytes.push_back(BYTE(c));
-    bytes.push_back(BYTE(c >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
 
 Bytes ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,8 +13,8 @@
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "settings/RegistryKey.h"
+#include "support/RegistryBytes.h"
 
-using Bytes = std::vector<BYTE>;
 
 struct StoredValue {
   std::u16string name;
@@ -26,19 +26,6 @@ struct StoredValue {
 inline void PrintTo(const StoredValue& v, std::ostream* out) {
   *out << '"' << std::string(v.name.begin(), v.name.end()) << "\" type " << v.type << " bytes";
   for (BYTE b : v.bytes) *out << ' ' << int(b);
-}
-
-inline Bytes DwordBytes(DWORD v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-
-inline Bytes TextBytes(const std::u16string& text) {
-  Bytes bytes;
-  for (char16_t c : text) {
-    bytes.push_back(BYTE(c));
-    bytes.push_back(BYTE(c >> 8));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
 }
 
 class StoreFixture : public ::testing::Test {
