@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,7 @@
 #include "engine/EngineHooks.h"
 #include "platform/Device.h"
 #include "skin/Skin.h"
-
-extern char** environ;
+#include "support/Spawn.h"
 
 namespace {
 
@@ -32,20 +30,6 @@ struct Finished {
   int status = -1;  // -1: killed or still running at the deadline
   std::string output;
 };
-
-pid_t Spawn(const std::vector<std::string>& command, int outFd = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return failed ? -1 : child;
-}
 
 // Waits for a child at most timeout; its exit status, or -1 (and it is killed).
 int Wait(pid_t child, std::chrono::milliseconds timeout) {
@@ -65,7 +49,7 @@ int Wait(pid_t child, std::chrono::milliseconds timeout) {
 Finished RunCommand(const std::vector<std::string>& command) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
-  pid_t child = Spawn(command, out[1]);
+  pid_t child = SpawnProgram(command, {nullptr, out[1], false});
   close(out[1]);
   Finished result;
   if (child < 0) {
@@ -125,7 +109,7 @@ class ProgramWindow : public ::testing::Test {
 
   pid_t Start(std::vector<std::string> arguments = {}) {
     arguments.insert(arguments.begin(), {Program, "--zoom", std::to_string(Zoom)});
-    pid_t child = Spawn(arguments);
+    pid_t child = SpawnProgram(arguments);
     if (child > 0) children_.push_back(child);
     return child;
   }

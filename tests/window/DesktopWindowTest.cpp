@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +26,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "platform/src/Host.h"
-
-extern char** environ;
+#include "support/Spawn.h"
 
 namespace fs = std::filesystem;
 
@@ -191,19 +189,10 @@ class DesktopWindow : public ::testing::Test {
                const char* input = nullptr) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input ? input : "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t child = SpawnProgram(command, {input, out[1], false});
     close(out[1]);
     Finished result;
-    if (failed) {
+    if (child < 0) {
       close(out[0]);
       return result;
     }
@@ -233,17 +222,7 @@ class DesktopWindow : public ::testing::Test {
 
   // Starts a program that runs beside the test; its pid, or -1.
   static pid_t Spawn(const std::vector<std::string>& command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : child;
+    return SpawnProgram(command, {nullptr, -1, true});
   }
 
   Finished Xdotool(std::vector<std::string> arguments) {
