@@ -12,8 +12,8 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
-#include "platform/Window.h"
 #include "platform/src/Host.h"
+#include "platform/Window.h"
 
 namespace {
 

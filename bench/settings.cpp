@@ -49,12 +49,16 @@ class Samples {
   void Time(Body body) {
     auto start = std::chrono::steady_clock::now();
     body();
-    samples_.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    samples_.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   void Report(benchmark::State& state) {
     if (samples_.empty()) return;
     std::sort(samples_.begin(), samples_.end());
-    auto at = [&](double q) { return samples_[std::min(samples_.size() - 1, size_t(q * double(samples_.size())))]; };
+    auto at = [&](double q) {
+      return samples_[std::min(samples_.size() - 1, size_t(q * double(samples_.size())))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
   }
@@ -107,10 +111,11 @@ void BM_DurableCommitFloor(benchmark::State& state) {
   sqlite3* db = nullptr;
   std::string file = (folder.Path() / "floor.sqlite3").string();
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return state.SkipWithError("no database");
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-               "CREATE TABLE entries(id INTEGER PRIMARY KEY, name TEXT UNIQUE, type INTEGER, data BLOB);",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db,
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+      "CREATE TABLE entries(id INTEGER PRIMARY KEY, name TEXT UNIQUE, type INTEGER, data BLOB);",
+      nullptr, nullptr, nullptr);
   sqlite3_stmt* put = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO entries(name, type, data) VALUES(?1, 3, ?2) "

@@ -293,7 +293,7 @@ struct SkinShape {
   int width, height;
 };
 constexpr SkinShape SkinShapes[] = {
-    {"P", 240, 320}, {"L", 320, 240}, {"S", 240, 240},
+    {"P", 240, 320},     {"L", 320, 240},     {"S", 240, 240},
     {"P_vga", 480, 640}, {"L_vga", 640, 480}, {"S_vga", 480, 480},
 };
 

@@ -40,8 +40,12 @@ void BM_LoadSkin(benchmark::State& state) {
   Stop();
 }
 BENCHMARK(BM_LoadSkin)
-    ->Args({240, 320})->Args({320, 240})->Args({240, 240})
-    ->Args({480, 640})->Args({640, 480})->Args({480, 480})
+    ->Args({240, 320})
+    ->Args({320, 240})
+    ->Args({240, 240})
+    ->Args({480, 640})
+    ->Args({640, 480})
+    ->Args({480, 480})
     ->Unit(benchmark::kMillisecond);
 
 void BM_BuildKeyRects(benchmark::State& state) {

@@ -23,32 +23,39 @@ CalcEngine::CalcEngine()
 CalcEngine::~CalcEngine() = default;
 
 KeyCode CalcEngine::HandleKey(KeyCode code) {
-    // The caller already refuses keys in error; refusing them here too keeps an
-    // error code on the display whoever calls.
-    if (inError && code != 'c' && code != 'C') return code;
+  // The caller already refuses keys in error; refusing them here too keeps an
+  // error code on the display whoever calls.
+  if (inError && code != 'c' && code != 'C') return code;
 
-    switch (code) {
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-        DigitKey(code - '0');
-        break;
+  switch (code) {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': DigitKey(code - '0'); break;
     case ',': code = '.'; [[fallthrough]];
     case '.': PointKey(); break;
     case 'E': code = 'e'; [[fallthrough]];
     case 'e': ExponentKey(u'e'); break;
     case '+':
     case '-': {
-        // With 1.5e on the display the key types the exponent's sign; with 1.5e-
-        // or 1.5 it is the operator.
-        const Text shown = PrepareDisplayText();
-        const auto firstE = shown.find(u'e');
-        if (firstE != Text::npos && firstE + 1 == shown.size())
-            ExponentKey(static_cast<char16_t>(code));
-        else
-            OperatorKey(code == '+' ? OpAdd : OpSubtract);
-        break;
+      // With 1.5e on the display the key types the exponent's sign; with 1.5e-
+      // or 1.5 it is the operator.
+      const Text shown = PrepareDisplayText();
+      const auto firstE = shown.find(u'e');
+      if (firstE != Text::npos && firstE + 1 == shown.size())
+        ExponentKey(static_cast<char16_t>(code));
+      else
+        OperatorKey(code == '+' ? OpAdd : OpSubtract);
+      break;
     }
-    case 'x': case 'X': code = '*'; [[fallthrough]];
+    case 'x':
+    case 'X': code = '*'; [[fallthrough]];
     case '*': OperatorKey(OpMultiply); break;
     case '/': OperatorKey(OpDivide); break;
     case 13: code = '='; [[fallthrough]];
@@ -67,82 +74,85 @@ KeyCode CalcEngine::HandleKey(KeyCode code) {
     case 'L': code = 'l'; [[fallthrough]];
     case 'l': MemoryClearKey(); break;
     case 'M': code = 'm'; [[fallthrough]];
-    case 'm': case 'n': case 'N': MemoryStoreKey(); break;
+    case 'm':
+    case 'n':
+    case 'N': MemoryStoreKey(); break;
     case 'P': code = 'p'; [[fallthrough]];
     case 'p': MemoryAddKey(); break;
     case 'R': code = 'r'; [[fallthrough]];
     case 'r': MemoryRecallKey(); break;
     default: break;
-    }
-    CheckInvariants();
-    return code;
+  }
+  CheckInvariants();
+  return code;
 }
 
 void CalcEngine::EndEntry() {
-    if (entering && !inError) {
-        // Leave the operands as the operator key would after a typed number, so
-        // that 2 + (paste 3) + shows 5 and a further + shows 8, and a pasted
-        // number after 1/x or a result starts afresh like a typed one.
-        lastOperand = entryValue;
-        switch (pendingOperation) {
-        case OpAdd: case OpSubtract: case OpMultiply: case OpDivide:
-            operandTyped = 1;
-            break;
-        case OpNone: case OpComplete: case OpReciprocal: case OpSquareRoot:
-            operandTyped = 0;
-            break;
-        }
+  if (entering && !inError) {
+    // Leave the operands as the operator key would after a typed number, so
+    // that 2 + (paste 3) + shows 5 and a further + shows 8, and a pasted
+    // number after 1/x or a result starts afresh like a typed one.
+    lastOperand = entryValue;
+    switch (pendingOperation) {
+      case OpAdd:
+      case OpSubtract:
+      case OpMultiply:
+      case OpDivide: operandTyped = 1; break;
+      case OpNone:
+      case OpComplete:
+      case OpReciprocal:
+      case OpSquareRoot: operandTyped = 0; break;
     }
-    entering = 0;
-    pointEntered = 0;
+  }
+  entering = 0;
+  pointEntered = 0;
 }
 
 void CalcEngine::ClearKey() {
-    lastOperation = OpNone;
-    pendingOperation = OpNone;
-    entryValue = 0.0;
-    lastOperand = 0.0;
-    shownValue = 0.0;
-    accumulator = 0.0;
-    entryReformatted = 0;
-    operandTyped = 0;
-    entering = 0;
-    pointEntered = 0;
-    fractionStarted = 0;
-    inError = 0;
-    displayText = u"0";
+  lastOperation = OpNone;
+  pendingOperation = OpNone;
+  entryValue = 0.0;
+  lastOperand = 0.0;
+  shownValue = 0.0;
+  accumulator = 0.0;
+  entryReformatted = 0;
+  operandTyped = 0;
+  entering = 0;
+  pointEntered = 0;
+  fractionStarted = 0;
+  inError = 0;
+  displayText = u"0";
 }
 
 void CalcEngine::ShowError(const char16_t* code) {
-    displayText = code;
-    inError = 1;
+  displayText = code;
+  inError = 1;
 }
 
-void CalcEngine::SetEntryFromText() {
-    entryValue = shownValue = ReadValue(displayText);
-}
+void CalcEngine::SetEntryFromText() { entryValue = shownValue = ReadValue(displayText); }
 
 void CalcEngine::CheckInvariants() const {
 #ifndef NDEBUG
-    if (inError) {
-        assert((displayText == ErrorText || displayText == UndefinedText ||
-                displayText == BigNumberText) && "an error shows one of the three codes");
-        return;
+  if (inError) {
+    assert((displayText == ErrorText || displayText == UndefinedText ||
+            displayText == BigNumberText) &&
+           "an error shows one of the three codes");
+    return;
+  }
+  const auto e = displayText.find(u'e');
+  assert((e == Text::npos || displayText.find(u'e', e + 1) == Text::npos) &&
+         "at most one exponent");
+  if (entering) {
+    assert((entryValue == shownValue || (entryValue != entryValue && shownValue != shownValue)) &&
+           "the entry is the value shown");
+    if (e != Text::npos) {
+      for (std::size_t i = e + 1; i < displayText.size(); ++i) {
+        const char16_t c = displayText[i];
+        const bool sign = i == e + 1 && (c == u'+' || c == u'-');
+        assert((sign || (c >= u'0' && c <= u'9')) && "only a sign and digits follow the 'e'");
+        (void)sign;
+      }
     }
-    const auto e = displayText.find(u'e');
-    assert((e == Text::npos || displayText.find(u'e', e + 1) == Text::npos) &&
-           "at most one exponent");
-    if (entering) {
-        assert((entryValue == shownValue || (entryValue != entryValue && shownValue != shownValue)) &&
-               "the entry is the value shown");
-        if (e != Text::npos) {
-            for (std::size_t i = e + 1; i < displayText.size(); ++i) {
-                const char16_t c = displayText[i];
-                const bool sign = i == e + 1 && (c == u'+' || c == u'-');
-                assert((sign || (c >= u'0' && c <= u'9')) && "only a sign and digits follow the 'e'");
-                (void)sign;
-            }
-        }
-    }
+  }
 #endif
 }

@@ -8,14 +8,12 @@ BeepHook installedBeep = nullptr;
 }  // namespace
 
 void SetEngineHooks(FitHook fit, BeepHook beep) {
-    installedFit = fit;
-    installedBeep = beep;
+  installedFit = fit;
+  installedBeep = beep;
 }
 
-Text FitThroughHook(const Text& text) {
-    return installedFit ? installedFit(text) : text;
-}
+Text FitThroughHook(const Text& text) { return installedFit ? installedFit(text) : text; }
 
 void BeepThroughHook() {
-    if (installedBeep) installedBeep();
+  if (installedBeep) installedBeep();
 }

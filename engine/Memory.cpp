@@ -5,48 +5,48 @@
 #include "engine/CalcEngine.h"
 
 void CalcEngine::MemoryStoreKey() {
-    const double value = shownValue;
-    if (value == 0.0) {
-        memoryValue = 0.0;
-        memoryHeld = 0;
-        return;
-    }
-    memoryValue = value;
-    memoryHeld = 1;
-    // 2 + 3 M = shows 6: the stored 3 becomes the left operand too.
-    accumulator = value;
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
+  const double value = shownValue;
+  if (value == 0.0) {
+    memoryValue = 0.0;
+    memoryHeld = 0;
+    return;
+  }
+  memoryValue = value;
+  memoryHeld = 1;
+  // 2 + 3 M = shows 6: the stored 3 becomes the left operand too.
+  accumulator = value;
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
 }
 
 void CalcEngine::MemoryAddKey() {
-    if (std::isinf((shownValue + memoryValue) * 10.0)) {
-        ShowError(BigNumberText);
-        return;
-    }
-    memoryValue = memoryValue + shownValue;
-    memoryHeld = memoryValue != 0.0 ? 1 : 0;
-    accumulator = memoryValue;
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
+  if (std::isinf((shownValue + memoryValue) * 10.0)) {
+    ShowError(BigNumberText);
+    return;
+  }
+  memoryValue = memoryValue + shownValue;
+  memoryHeld = memoryValue != 0.0 ? 1 : 0;
+  accumulator = memoryValue;
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
 }
 
 void CalcEngine::MemoryRecallKey() {
-    entryValue = shownValue = memoryValue;
-    displayText = FormatValue(memoryValue);
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
-    // With an operation pending the memory is its right operand: 2 + MR = adds it.
-    if (pendingOperation == OpNone || pendingOperation == OpComplete) accumulator = memoryValue;
+  entryValue = shownValue = memoryValue;
+  displayText = FormatValue(memoryValue);
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
+  // With an operation pending the memory is its right operand: 2 + MR = adds it.
+  if (pendingOperation == OpNone || pendingOperation == OpComplete) accumulator = memoryValue;
 }
 
 void CalcEngine::MemoryClearKey() {
-    memoryValue = 0.0;
-    memoryHeld = 0;
+  memoryValue = 0.0;
+  memoryHeld = 0;
 }

@@ -8,13 +8,17 @@
 namespace {
 
 bool IsTwoOperand(OpCode op) {
-    switch (op) {
-    case OpAdd: case OpSubtract: case OpMultiply: case OpDivide:
-        return true;
-    case OpNone: case OpComplete: case OpReciprocal: case OpSquareRoot:
-        return false;
-    }
-    return false;
+  switch (op) {
+    case OpAdd:
+    case OpSubtract:
+    case OpMultiply:
+    case OpDivide: return true;
+    case OpNone:
+    case OpComplete:
+    case OpReciprocal:
+    case OpSquareRoot: return false;
+  }
+  return false;
 }
 
 constexpr double PercentFactor = 0.01;
@@ -22,162 +26,171 @@ constexpr double PercentFactor = 0.01;
 }  // namespace
 
 void CalcEngine::ApplyOperation(double left, double right, OpCode kind) {
-    if (kind == OpDivide && right == 0.0) {
-        ShowError(ErrorText);
-        return;
-    }
-    switch (kind) {
+  if (kind == OpDivide && right == 0.0) {
+    ShowError(ErrorText);
+    return;
+  }
+  switch (kind) {
     case OpAdd: accumulator = left + right; break;
     case OpSubtract: accumulator = left - right; break;
     case OpMultiply: accumulator = left * right; break;
     case OpDivide: accumulator = left / right; break;
-    case OpNone: case OpComplete: case OpReciprocal: case OpSquareRoot:
-        pendingOperation = lastOperation;
-        entering = 0;
-        entryReformatted = 0;
-        return;
-    }
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    shownValue = accumulator;
-    displayText = FormatValue(accumulator);
-    pendingOperation = lastOperation;
+    case OpNone:
+    case OpComplete:
+    case OpReciprocal:
+    case OpSquareRoot:
+      pendingOperation = lastOperation;
+      entering = 0;
+      entryReformatted = 0;
+      return;
+  }
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  shownValue = accumulator;
+  displayText = FormatValue(accumulator);
+  pendingOperation = lastOperation;
 }
 
 void CalcEngine::OperatorKey(OpCode op) {
-    lastOperation = op;
-    if (entering) {
-        if (IsTwoOperand(pendingOperation)) {
-            ApplyOperation(accumulator, entryValue, pendingOperation);
-            lastOperand = entryValue;
-            return;
-        }
-        // Nothing pending, or a number typed after 1/x or the root: it starts a
-        // new calculation, so 9 q 4 + 1 = shows 5.
-        accumulator = entryValue;
-        lastOperand = entryValue;
-        pendingOperation = op;
-        entering = 0;
-        pointEntered = 0;
-        entryReformatted = 0;
-        operandTyped = 0;
-        return;
+  lastOperation = op;
+  if (entering) {
+    if (IsTwoOperand(pendingOperation)) {
+      ApplyOperation(accumulator, entryValue, pendingOperation);
+      lastOperand = entryValue;
+      return;
     }
-    if (pendingOperation == OpNone || pendingOperation == OpComplete ||
-        pendingOperation == OpSquareRoot || !operandTyped) {
-        // Also replaces an operator pressed just before: 2 + * 3 = gives 6.
-        entryValue = shownValue;
-        accumulator = shownValue;
-        pendingOperation = op;
-        pointEntered = 0;
-        entryReformatted = 0;
-        return;
-    }
-    // 2 + 3 + shows 5, another + shows 8.
-    ApplyOperation(accumulator, lastOperand, pendingOperation);
+    // Nothing pending, or a number typed after 1/x or the root: it starts a
+    // new calculation, so 9 q 4 + 1 = shows 5.
+    accumulator = entryValue;
     lastOperand = entryValue;
+    pendingOperation = op;
+    entering = 0;
+    pointEntered = 0;
+    entryReformatted = 0;
+    operandTyped = 0;
+    return;
+  }
+  if (pendingOperation == OpNone || pendingOperation == OpComplete ||
+      pendingOperation == OpSquareRoot || !operandTyped) {
+    // Also replaces an operator pressed just before: 2 + * 3 = gives 6.
+    entryValue = shownValue;
+    accumulator = shownValue;
+    pendingOperation = op;
+    pointEntered = 0;
+    entryReformatted = 0;
+    return;
+  }
+  // 2 + 3 + shows 5, another + shows 8.
+  ApplyOperation(accumulator, lastOperand, pendingOperation);
+  lastOperand = entryValue;
 }
 
 void CalcEngine::EqualsKey() {
-    if ((lastOperation == OpDivide || lastOperation == OpReciprocal) && entryValue == 0.0) {
-        ShowError(ErrorText);
-        return;
-    }
-    switch (lastOperation) {
+  if ((lastOperation == OpDivide || lastOperation == OpReciprocal) && entryValue == 0.0) {
+    ShowError(ErrorText);
+    return;
+  }
+  switch (lastOperation) {
     case OpAdd: accumulator = accumulator + entryValue; break;
     case OpSubtract: accumulator = accumulator - entryValue; break;
     case OpMultiply: accumulator = accumulator * entryValue; break;
     case OpDivide: accumulator = accumulator / entryValue; break;
     case OpReciprocal: accumulator = 1.0 / entryValue; break;
-    case OpNone: case OpComplete: case OpSquareRoot:
-        // Nothing to repeat: 5 % 3 = + + shows 3, it does not add the 5 from before.
-        entering = 0;
-        pointEntered = 0;
-        entryReformatted = 0;
-        operandTyped = 0;
-        pendingOperation = OpComplete;
-        return;
-    }
-    lastOperand = entryValue;
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
-    shownValue = accumulator;
-    displayText = FormatValue(accumulator);
-    pendingOperation = OpComplete;
+    case OpNone:
+    case OpComplete:
+    case OpSquareRoot:
+      // Nothing to repeat: 5 % 3 = + + shows 3, it does not add the 5 from before.
+      entering = 0;
+      pointEntered = 0;
+      entryReformatted = 0;
+      operandTyped = 0;
+      pendingOperation = OpComplete;
+      return;
+  }
+  lastOperand = entryValue;
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
+  shownValue = accumulator;
+  displayText = FormatValue(accumulator);
+  pendingOperation = OpComplete;
 }
 
 bool CalcEngine::PercentKey() {
-    // Equals after percent computes nothing.
-    lastOperation = OpComplete;
-    if (!entering) return false;
+  // Equals after percent computes nothing.
+  lastOperation = OpComplete;
+  if (!entering) return false;
 
-    switch (pendingOperation) {
-    case OpAdd: case OpSubtract:
-        // 200 + 5 % shows 210.
-        ApplyOperation(accumulator, (accumulator * entryValue) * PercentFactor, pendingOperation);
-        break;
-    case OpMultiply: case OpDivide:
-        // 200 * 5 % shows 10.
-        ApplyOperation(accumulator, entryValue * PercentFactor, pendingOperation);
-        break;
-    case OpNone: case OpComplete: case OpReciprocal: case OpSquareRoot:
-        break;
-    }
-    lastOperand = entryValue;
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
-    return true;
+  switch (pendingOperation) {
+    case OpAdd:
+    case OpSubtract:
+      // 200 + 5 % shows 210.
+      ApplyOperation(accumulator, (accumulator * entryValue) * PercentFactor, pendingOperation);
+      break;
+    case OpMultiply:
+    case OpDivide:
+      // 200 * 5 % shows 10.
+      ApplyOperation(accumulator, entryValue * PercentFactor, pendingOperation);
+      break;
+    case OpNone:
+    case OpComplete:
+    case OpReciprocal:
+    case OpSquareRoot: break;
+  }
+  lastOperand = entryValue;
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
+  return true;
 }
 
 void CalcEngine::ReciprocalKey() {
-    lastOperation = OpReciprocal;
-    if (entering) {
-        if (entryValue == 0.0) {
-            ShowError(ErrorText);
-            return;
-        }
-        if (IsTwoOperand(pendingOperation))
-            ApplyOperation(accumulator, 1.0 / entryValue, pendingOperation);  // 2 + 4 i shows 2.25
-        else
-            ApplyOperation(1.0, entryValue, OpDivide);  // also a number typed after the root
-        lastOperand = entryValue;
-        operandTyped = 0;
-        return;
+  lastOperation = OpReciprocal;
+  if (entering) {
+    if (entryValue == 0.0) {
+      ShowError(ErrorText);
+      return;
     }
-    if (shownValue == 0.0) {
-        ShowError(ErrorText);
-        return;
-    }
-    ApplyOperation(1.0, shownValue, OpDivide);
+    if (IsTwoOperand(pendingOperation))
+      ApplyOperation(accumulator, 1.0 / entryValue, pendingOperation);  // 2 + 4 i shows 2.25
+    else
+      ApplyOperation(1.0, entryValue, OpDivide);  // also a number typed after the root
+    lastOperand = entryValue;
     operandTyped = 0;
+    return;
+  }
+  if (shownValue == 0.0) {
+    ShowError(ErrorText);
+    return;
+  }
+  ApplyOperation(1.0, shownValue, OpDivide);
+  operandTyped = 0;
 }
 
 void CalcEngine::SquareRootKey() {
-    lastOperation = OpSquareRoot;
-    // The root is a result, as after 1/x: 9 q + + shows 3 and does not go on to
-    // add the 9 under the root.
-    operandTyped = 0;
-    // -0 is not below zero; its root is -0.
-    if (entering) {
-        if (entryValue < 0.0) {
-            ShowError(UndefinedText);
-            return;
-        }
-        if (IsTwoOperand(pendingOperation))
-            ApplyOperation(accumulator, std::sqrt(entryValue), pendingOperation);  // 2 + 9 q shows 5
-        else
-            ApplyOperation(std::sqrt(entryValue), 0.0, OpAdd);  // also a number typed after 1/x
-        lastOperand = entryValue;
-        return;
+  lastOperation = OpSquareRoot;
+  // The root is a result, as after 1/x: 9 q + + shows 3 and does not go on to
+  // add the 9 under the root.
+  operandTyped = 0;
+  // -0 is not below zero; its root is -0.
+  if (entering) {
+    if (entryValue < 0.0) {
+      ShowError(UndefinedText);
+      return;
     }
-    if (shownValue < 0.0) {
-        ShowError(UndefinedText);
-        return;
-    }
-    ApplyOperation(std::sqrt(shownValue), 0.0, OpAdd);
+    if (IsTwoOperand(pendingOperation))
+      ApplyOperation(accumulator, std::sqrt(entryValue), pendingOperation);  // 2 + 9 q shows 5
+    else
+      ApplyOperation(std::sqrt(entryValue), 0.0, OpAdd);  // also a number typed after 1/x
+    lastOperand = entryValue;
+    return;
+  }
+  if (shownValue < 0.0) {
+    ShowError(UndefinedText);
+    return;
+  }
+  ApplyOperation(std::sqrt(shownValue), 0.0, OpAdd);
 }

@@ -1,8 +1,8 @@
 // Arbitrary UTF-16 text pasted into the running calculator.
 #include <cstring>
 
-#include "FuzzDevice.h"
 #include "engine/CalcEngine.h"
+#include "FuzzDevice.h"
 #include "shell/ClipboardCommands.h"
 
 namespace {

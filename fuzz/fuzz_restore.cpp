@@ -3,8 +3,8 @@
 // "nan" or "inf".
 #include <cstring>
 
-#include "FuzzDevice.h"
 #include "engine/CalcEngine.h"
+#include "FuzzDevice.h"
 #include "platform/Registry.h"
 #include "settings/EngineState.h"
 #include "settings/RegistryKey.h"

@@ -1,6 +1,6 @@
 // A skin file from a stranger: decoded, its key map read and the face painted.
-#include "FuzzDevice.h"
 #include "engine/CalcEngine.h"
+#include "FuzzDevice.h"
 #include "platform/Gdi.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

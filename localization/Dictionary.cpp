@@ -83,8 +83,8 @@ class TextReader {
 Dictionary::~Dictionary() { pairs.Clear(); }
 
 bool Dictionary::Load(const Text& fileName) {
-  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
 
   BYTE mark[2] = {0, 0};

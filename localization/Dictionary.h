@@ -30,8 +30,7 @@ class Dictionary {
   int Translate(std::u16string_view text, char16_t* buffer, int capacity) const;
   // LoadStringW, then the string's translation in its place; 0 when the string is
   // missing.
-  int LoadTranslatedString(HINSTANCE instance, UINT number, char16_t* buffer,
-                           int capacity) const;
+  int LoadTranslatedString(HINSTANCE instance, UINT number, char16_t* buffer, int capacity) const;
   // Every item of the menu and of its submenus, each item before its submenu.
   void TranslateMenu(HMENU menu) const;
   // The shell menu bar of the window: each button's text, then its menu.

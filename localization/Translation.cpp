@@ -37,8 +37,7 @@ Text Dictionary::FindTranslation(std::u16string_view text) const {
 int Dictionary::Translate(std::u16string_view text, char16_t* buffer, int capacity) const {
   if (buffer == nullptr || capacity < 1) return 0;
   Text translation = FindTranslation(text);
-  return CopyCut(translation.empty() ? text : std::u16string_view(translation), buffer,
-                 capacity);
+  return CopyCut(translation.empty() ? text : std::u16string_view(translation), buffer, capacity);
 }
 
 int Dictionary::LoadTranslatedString(HINSTANCE instance, UINT number, char16_t* buffer,

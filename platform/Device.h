@@ -16,18 +16,18 @@ enum class HostKind { Headless, Desktop };
 
 struct DeviceConfig {
   HostKind host = HostKind::Headless;
-  int width = 240;                 // screen pixels, portrait by default
+  int width = 240;  // screen pixels, portrait by default
   int height = 320;
-  int dpi = 0;                     // 0: 96, or 192 when a side is 480 or more
-  int zoom = 0;                    // desktop: 0 picks the largest that fits 80% of the display
-  std::string userRoot;            // device root laid over the bundled one ("" = none)
-  std::string bundledRoot;         // the bundled device data
-  std::string registryFile;        // the HKEY_CURRENT_USER store ("" = an in-memory store)
-  std::u16string decimalSeparator; // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
-  bool singleInstance = false;     // desktop: take part in FindWindowW across processes
+  int dpi = 0;                      // 0: 96, or 192 when a side is 480 or more
+  int zoom = 0;                     // desktop: 0 picks the largest that fits 80% of the display
+  std::string userRoot;             // device root laid over the bundled one ("" = none)
+  std::string bundledRoot;          // the bundled device data
+  std::string registryFile;         // the HKEY_CURRENT_USER store ("" = an in-memory store)
+  std::u16string decimalSeparator;  // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
+  bool singleInstance = false;      // desktop: take part in FindWindowW across processes
 };
 
-bool DeviceStart(const DeviceConfig& config);   // false with a line on stderr (no display, ...)
+bool DeviceStart(const DeviceConfig& config);  // false with a line on stderr (no display, ...)
 void DeviceStop();
 const DeviceConfig& DeviceConfiguration();
 
@@ -48,9 +48,9 @@ void DeviceSetDecimalSeparator(const std::u16string& separator);
 // to the window under the point, in its client coordinates. Characters and keys go
 // to the foreground top-level window (or the open pop-up menu, which takes Escape).
 void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOUSEMOVE/UP
-void InputChar(char16_t unit);                              // one WM_CHAR per code unit
-void InputKeyDown(WORD virtualKey, bool control);           // WM_KEYDOWN (accelerators)
-void InputClose();                                          // WM_CLOSE to the foreground window
+void InputChar(char16_t unit);                             // one WM_CHAR per code unit
+void InputKeyDown(WORD virtualKey, bool control);          // WM_KEYDOWN (accelerators)
+void InputClose();                                         // WM_CLOSE to the foreground window
 
 // Runs every message that is waiting, the paints of an idle queue and the timers
 // that are due, then returns. Headless, waitMs advances the virtual clock that far

@@ -8,8 +8,8 @@
 
 #include "platform/Types.h"
 
-HANDLE CreateFileW(LPCWSTR devicePath, DWORD access, DWORD share, void* security,
-                   DWORD creation, DWORD flags, HANDLE templateFile);  // INVALID_HANDLE_VALUE
+HANDLE CreateFileW(LPCWSTR devicePath, DWORD access, DWORD share, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);  // INVALID_HANDLE_VALUE
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
 DWORD GetFileSize(HANDLE file, DWORD* high);
 BOOL CloseHandle(HANDLE file);

@@ -9,18 +9,18 @@
 
 #include "platform/Types.h"
 
-HDC GetDC(HWND window);                 // null: the screen
+HDC GetDC(HWND window);  // null: the screen
 int ReleaseDC(HWND window, HDC dc);
-HDC CreateCompatibleDC(HDC dc);         // null: compatible with the screen
+HDC CreateCompatibleDC(HDC dc);  // null: compatible with the screen
 BOOL DeleteDC(HDC dc);
-int GetDeviceCaps(HDC dc, int index);   // HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY
+int GetDeviceCaps(HDC dc, int index);  // HORZRES, VERTRES, LOGPIXELSX, LOGPIXELSY
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);   // screen format, black
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD offset);           // 24-bit BI_RGB only
-int GetObjectW(HBITMAP bitmap, int size, void* out);              // fills a BITMAP
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // screen format, black
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);               // 24-bit BI_RGB only
+int GetObjectW(HBITMAP bitmap, int size, void* out);  // fills a BITMAP
 
-HBITMAP SelectObject(HDC dc, HBITMAP bitmap);   // each returns the object it replaces
+HBITMAP SelectObject(HDC dc, HBITMAP bitmap);  // each returns the object it replaces
 HFONT SelectObject(HDC dc, HFONT font);
 HBRUSH SelectObject(HDC dc, HBRUSH brush);
 HPEN SelectObject(HDC dc, HPEN pen);
@@ -30,8 +30,8 @@ BOOL DeleteObject(HBRUSH brush);
 BOOL DeleteObject(HPEN pen);
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys,
-            DWORD rop);                          // SRCCOPY; clipped at every edge
-COLORREF GetPixel(HDC dc, int x, int y);         // CLR_INVALID outside
+            DWORD rop);                   // SRCCOPY; clipped at every edge
+COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
@@ -42,7 +42,7 @@ COLORREF SetTextColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH GetStockObject(int brush);                // WHITE_BRUSH, BLACK_BRUSH, ...; never deleted
+HBRUSH GetStockObject(int brush);  // WHITE_BRUSH, BLACK_BRUSH, ...; never deleted
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 HPEN CreatePen(int style, int width, COLORREF color);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);  // outline in the pen

@@ -5,9 +5,9 @@
 
 #include "platform/Types.h"
 
-HINSTANCE GetModuleHandleW(LPCWSTR moduleName);   // null: the program itself
+HINSTANCE GetModuleHandleW(LPCWSTR moduleName);  // null: the program itself
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity);  // cut to capacity-1
-HICON LoadIconW(HINSTANCE instance, int id);      // only icon groups that exist
+HICON LoadIconW(HINSTANCE instance, int id);  // only icon groups that exist
 
 HMENU LoadMenuW(HINSTANCE instance, int id);
 HMENU CreatePopupMenu();
@@ -19,5 +19,5 @@ int GetMenuItemCount(HMENU menu);
 BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info);
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
 HMENU GetSubMenu(HMENU menu, int position);
-int EnableMenuItem(HMENU menu, UINT item, UINT flags);   // previous state, -1 when missing
+int EnableMenuItem(HMENU menu, UINT item, UINT flags);  // previous state, -1 when missing
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);

@@ -7,7 +7,7 @@
 
 #include "platform/Types.h"
 
-int GetSystemMetrics(int index);                  // SM_CXSCREEN, SM_CYSCREEN
+int GetSystemMetrics(int index);  // SM_CXSCREEN, SM_CYSCREEN
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
 void Sleep(DWORD milliseconds);
@@ -17,4 +17,4 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void* processSecuri
                     void* threadSecurity, BOOL inherit, DWORD flags, void* environment,
                     LPCWSTR directory, void* startup, void* processInfo);
 HWND FindWindowW(LPCWSTR className, LPCWSTR title);
-BOOL SetForegroundWindow(HWND window);           // the lowest bit may be set
+BOOL SetForegroundWindow(HWND window);  // the lowest bit may be set

@@ -52,10 +52,10 @@ using HPEN = PenObject*;
 using HMENU = MenuObject*;
 using HACCEL = AccelObject*;
 using HICON = IconObject*;
-using HANDLE = FileObject*;   // files only
+using HANDLE = FileObject*;  // files only
 using HKEY = RegKeyObject*;
 using HINSTANCE = ModuleObject*;
-using HLOCAL = void*;         // a fixed local block is its own address
+using HLOCAL = void*;  // a fixed local block is its own address
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
@@ -69,9 +69,20 @@ constexpr LPARAM MAKELPARAM(int lo, int hi) {
   return LPARAM((uint32_t(uint16_t(lo))) | (uint32_t(uint16_t(hi)) << 16));
 }
 
-struct POINT { LONG x; LONG y; };
-struct SIZE { LONG cx; LONG cy; };
-struct RECT { LONG left; LONG top; LONG right; LONG bottom; };
+struct POINT {
+  LONG x;
+  LONG y;
+};
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
 
 struct MSG {
   HWND hwnd;
@@ -148,7 +159,12 @@ struct BITMAPINFOHEADER {
   DWORD biClrUsed;
   DWORD biClrImportant;
 };
-struct RGBQUAD { BYTE rgbBlue; BYTE rgbGreen; BYTE rgbRed; BYTE rgbReserved; };
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
 struct BITMAPINFO {
   BITMAPINFOHEADER bmiHeader;
   RGBQUAD bmiColors[1];
@@ -186,7 +202,7 @@ struct TBBUTTONINFOW {
   BYTE fsState;
   BYTE fsStyle;
   WORD cx;
-  LPARAM lParam;   // the shell's menu bar keeps the button's pop-up menu (HMENU) here
+  LPARAM lParam;  // the shell's menu bar keeps the button's pop-up menu (HMENU) here
   LPWSTR pszText;
   int cchText;
 };
@@ -245,10 +261,10 @@ inline constexpr UINT WM_LBUTTONUP = 0x0202;
 inline constexpr UINT WM_USER = 0x0400;
 
 // Toolbar messages answered by the shell's menu bar.
-inline constexpr UINT TB_GETBUTTON = WM_USER + 23;      // 1047
-inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;    // 1048
-inline constexpr UINT TB_GETBUTTONINFOW = WM_USER + 63; // 1087
-inline constexpr UINT TB_SETBUTTONINFOW = WM_USER + 64; // 1088
+inline constexpr UINT TB_GETBUTTON = WM_USER + 23;       // 1047
+inline constexpr UINT TB_BUTTONCOUNT = WM_USER + 24;     // 1048
+inline constexpr UINT TB_GETBUTTONINFOW = WM_USER + 63;  // 1087
+inline constexpr UINT TB_SETBUTTONINFOW = WM_USER + 64;  // 1088
 inline constexpr DWORD TBIF_TEXT = 0x02;
 inline constexpr DWORD TBIF_LPARAM = 0x10;
 inline constexpr BYTE TBSTATE_ENABLED = 0x04;
@@ -309,7 +325,7 @@ inline constexpr int LTGRAY_BRUSH = 1;
 inline constexpr int GRAY_BRUSH = 2;
 inline constexpr int DKGRAY_BRUSH = 3;
 inline constexpr int BLACK_BRUSH = 4;
-inline constexpr int NULL_BRUSH = 5;   // paints nothing
+inline constexpr int NULL_BRUSH = 5;  // paints nothing
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_BOLD = 700;
 inline constexpr UINT DT_LEFT = 0x00;

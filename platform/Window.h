@@ -12,20 +12,20 @@
 
 #include "platform/Types.h"
 
-ATOM RegisterClassW(const WNDCLASSW* wc);                      // 0 when the name is taken
+ATOM RegisterClassW(const WNDCLASSW* wc);  // 0 when the name is taken
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menu,
-                     HINSTANCE instance, void* param);         // WM_CREATE inside, then WM_SIZE
-BOOL DestroyWindow(HWND window);                               // children first, WM_DESTROY each
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     void* param);  // WM_CREATE inside, then WM_SIZE
+BOOL DestroyWindow(HWND window);    // children first, WM_DESTROY each
 BOOL IsWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL ShowWindow(HWND window, int command);
-BOOL UpdateWindow(HWND window);                                // WM_PAINT now when invalid
-BOOL GetWindowRect(HWND window, RECT* rect);                   // screen coordinates
+BOOL UpdateWindow(HWND window);               // WM_PAINT now when invalid
+BOOL GetWindowRect(HWND window, RECT* rect);  // screen coordinates
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetParent(HWND window);
-HWND WindowFromPoint(POINT screenPoint);                       // topmost visible window there
+HWND WindowFromPoint(POINT screenPoint);  // topmost visible window there
 int GetWindowTextW(HWND window, LPWSTR buffer, int capacity);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 
@@ -36,21 +36,21 @@ inline constexpr UINT PM_REMOVE = 1;
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DispatchMessageW(const MSG* msg);
-BOOL TranslateMessage(const MSG* msg);                         // keys need no translation here
+BOOL TranslateMessage(const MSG* msg);  // keys need no translation here
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase); // null rect: whole client area
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // null rect: whole client area
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
-HWND SetCapture(HWND window);                                  // returns the previous capture
+HWND SetCapture(HWND window);  // returns the previous capture
 BOOL ReleaseCapture();
 HWND GetCapture();
-BOOL PtInRect(const RECT* rect, POINT point);                  // right and bottom excluded
+BOOL PtInRect(const RECT* rect, POINT point);  // right and bottom excluded
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, int id);
-int TranslateAcceleratorW(HWND window, HACCEL table, MSG* msg); // WM_KEYDOWN → WM_COMMAND
+int TranslateAcceleratorW(HWND window, HACCEL table, MSG* msg);  // WM_KEYDOWN → WM_COMMAND

@@ -48,22 +48,10 @@ const AccelTable AcceleratorTables[] = {
 // The program's icon, a pocket calculator, drawn on a 16-pixel grid and enlarged
 // for the bigger sizes: B body, G display, D digits, K keys, O the operator keys.
 const char* const IconRows[16] = {
-    "................",
-    ".BBBBBBBBBBBBBB.",
-    ".BGGGGGGGGGGGGB.",
-    ".BGGGGGGDGDDDGB.",
-    ".BGGGGGGGGGGGGB.",
-    ".BBBBBBBBBBBBBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BBBBBBBBBBBBBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BBBBBBBBBBBBBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BKKBKKBKKBOOBB.",
-    ".BBBBBBBBBBBBBB.",
-    "................",
+    "................", ".BBBBBBBBBBBBBB.", ".BGGGGGGGGGGGGB.", ".BGGGGGGDGDDDGB.",
+    ".BGGGGGGGGGGGGB.", ".BBBBBBBBBBBBBB.", ".BKKBKKBKKBOOBB.", ".BKKBKKBKKBOOBB.",
+    ".BBBBBBBBBBBBBB.", ".BKKBKKBKKBOOBB.", ".BKKBKKBKKBOOBB.", ".BBBBBBBBBBBBBB.",
+    ".BKKBKKBKKBOOBB.", ".BKKBKKBKKBOOBB.", ".BBBBBBBBBBBBBB.", "................",
 };
 
 uint32_t IconColor(char c) {
@@ -82,7 +70,8 @@ IconPicture DrawIcon(int size) {
   int scale = size / 16;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
-      picture.pixels[size_t(y) * size_t(size) + size_t(x)] = IconColor(IconRows[y / scale][x / scale]);
+      picture.pixels[size_t(y) * size_t(size) + size_t(x)] =
+          IconColor(IconRows[y / scale][x / scale]);
   return picture;
 }
 

@@ -47,7 +47,7 @@ struct IconPicture {
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
 };
 
-const char16_t* FindString(unsigned id);           // null when the table has none
+const char16_t* FindString(unsigned id);  // null when the table has none
 const MenuTable* FindMenu(int id);
 const AccelTable* FindAccelerators(int id);
 // The menu-bar description of that id: 16-bit words, or empty.

@@ -16,8 +16,8 @@ size_t TextLength(LPCWSTR text) {
 RegistryKey::RegistryKey(HKEY root, LPCWSTR path, BOOL create, BOOL flush)
     : handle(nullptr), flushOnClose(flush), written(FALSE) {
   HKEY opened = nullptr;
-  LONG result = create ? RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                         nullptr, &opened, nullptr)
+  LONG result = create ? RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_ALL_ACCESS, nullptr, &opened, nullptr)
                        : RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &opened);
   if (result == ERROR_SUCCESS) handle = opened;
 }
@@ -56,14 +56,16 @@ BOOL RegistryKey::ReadBinary(LPCWSTR name, void* buffer, DWORD* size) {
   if (buffer && !size) return FALSE;
   if (!handle) return FALSE;
   DWORD type = 0;
-  return RegQueryValueExW(handle, name, nullptr, &type, static_cast<BYTE*>(buffer), size) == ERROR_SUCCESS;
+  return RegQueryValueExW(handle, name, nullptr, &type, static_cast<BYTE*>(buffer), size) ==
+         ERROR_SUCCESS;
 }
 
 BOOL RegistryKey::WriteBinary(LPCWSTR name, const void* data, DWORD size) {
   if (!data) return FALSE;
   written = TRUE;
   if (!handle) return FALSE;
-  return RegSetValueExW(handle, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+  return RegSetValueExW(handle, name, 0, REG_BINARY, static_cast<const BYTE*>(data), size) ==
+         ERROR_SUCCESS;
 }
 
 Text RegistryKey::ReadString(LPCWSTR name, LPCWSTR def) {
@@ -75,8 +77,8 @@ Text RegistryKey::ReadString(LPCWSTR name, LPCWSTR def) {
     // an odd byte count included.
     std::vector<char16_t> buffer(size_t(size) + 1, u'\0');
     DWORD room = size;
-    if (RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &room) ==
-        ERROR_SUCCESS)
+    if (RegQueryValueExW(handle, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
+                         &room) == ERROR_SUCCESS)
       return Text(buffer.data());
   }
   if (!def) return Text();
@@ -89,6 +91,6 @@ BOOL RegistryKey::WriteString(LPCWSTR name, LPCWSTR text) {
   written = TRUE;
   if (!handle) return FALSE;
   size_t bytes = (TextLength(text) + 1) * sizeof(char16_t);
-  return RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(bytes)) ==
-         ERROR_SUCCESS;
+  return RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                        DWORD(bytes)) == ERROR_SUCCESS;
 }

@@ -29,10 +29,10 @@ inline constexpr const char16_t* DefaultAppKeyPath = u"Software\\Tarnwell\\Vexo 
 
 struct SettingEntry {
   const char16_t* name;
-  DWORD type;                  // REG_SZ, REG_DWORD or REG_BINARY
-  const char16_t* textDefault; // REG_SZ: the default written back
-  DWORD dwordDefault;          // REG_DWORD: the default written back
-  DWORD bytes;                 // REG_BINARY: the size stored (no default)
+  DWORD type;                   // REG_SZ, REG_DWORD or REG_BINARY
+  const char16_t* textDefault;  // REG_SZ: the default written back
+  DWORD dwordDefault;           // REG_DWORD: the default written back
+  DWORD bytes;                  // REG_BINARY: the size stored (no default)
 };
 
 inline constexpr SettingEntry SettingsCatalogue[] = {

@@ -94,7 +94,8 @@ std::string ToShownUtf8(std::u16string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
@@ -150,7 +151,8 @@ std::string ShowValue(DWORD type, const std::vector<BYTE>& bytes) {
     return ToShownUtf8(text);
   }
   if (type == REG_DWORD && bytes.size() == 4)
-    return std::to_string(DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24);
+    return std::to_string(DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 |
+                          DWORD(bytes[3]) << 24);
   std::string shown = Hex(bytes);
   if (bytes.size() == sizeof(double)) {
     double value;
@@ -215,7 +217,9 @@ class Command {
   }
 
   // The settings key, opened for reading; null when it does not exist yet.
-  LONG OpenForReading(HKEY* key) { return RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, key); }
+  LONG OpenForReading(HKEY* key) {
+    return RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, key);
+  }
 
   int List() {
     HKEY key = nullptr;
@@ -234,8 +238,8 @@ class Command {
         RegCloseKey(key);
         return Fail("the settings store cannot be read");
       }
-      out_ << ToShownUtf8(name) << '\t' << TypeName(value.type) << '\t' << ShowValue(value.type, value.bytes)
-           << '\n';
+      out_ << ToShownUtf8(name) << '\t' << TypeName(value.type) << '\t'
+           << ShowValue(value.type, value.bytes) << '\n';
     }
     RegCloseKey(key);
     return 0;
@@ -267,7 +271,8 @@ class Command {
     return 0;
   }
 
-  int Set(const Text& name, const std::string& shownName, DWORD type, const std::vector<BYTE>& bytes) {
+  int Set(const Text& name, const std::string& shownName, DWORD type,
+          const std::vector<BYTE>& bytes) {
     const SettingEntry* entry = FindSetting(name.c_str());
     if (entry && entry->type != type)
       return Fail(shownName + " holds a " + TypeName(entry->type) + " value", 2);
@@ -285,7 +290,8 @@ class Command {
     result = RegDeleteValueW(key, name.c_str());
     LONG closed = RegCloseKey(key);
     if (result == ERROR_FILE_NOT_FOUND) return Fail("no value named " + shownName);
-    if (result != ERROR_SUCCESS || closed != ERROR_SUCCESS) return Fail("the settings store cannot be written");
+    if (result != ERROR_SUCCESS || closed != ERROR_SUCCESS)
+      return Fail("the settings store cannot be written");
     return 0;
   }
 
@@ -298,7 +304,8 @@ class Command {
         LONG result = ERROR_SUCCESS;
         if (entry.type == REG_SZ) {
           size_t length = std::char_traits<char16_t>::length(entry.textDefault);
-          result = RegSetValueExW(key, entry.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(entry.textDefault),
+          result = RegSetValueExW(key, entry.name, 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(entry.textDefault),
                                   DWORD((length + 1) * sizeof(char16_t)));
         } else if (entry.type == REG_DWORD) {
           const BYTE bytes[4] = {BYTE(entry.dwordDefault), BYTE(entry.dwordDefault >> 8),
@@ -317,10 +324,12 @@ class Command {
  private:
   bool Read(HKEY key, LPCWSTR name, StoredValue& value) {
     DWORD size = 0;
-    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
+      return false;
     value.bytes.assign(size, 0);
     if (size == 0) return true;
-    return RegQueryValueExW(key, name, nullptr, &value.type, value.bytes.data(), &size) == ERROR_SUCCESS &&
+    return RegQueryValueExW(key, name, nullptr, &value.type, value.bytes.data(), &size) ==
+               ERROR_SUCCESS &&
            size == value.bytes.size();
   }
 
@@ -328,13 +337,14 @@ class Command {
   template <typename Change>
   int Write(Change change) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
       return Fail("the settings store cannot be written");
     LONG result = change(key);
     if (result == ERROR_SUCCESS) result = RegFlushKey(key);
     LONG closed = RegCloseKey(key);
-    if (result != ERROR_SUCCESS || closed != ERROR_SUCCESS) return Fail("the settings store cannot be written");
+    if (result != ERROR_SUCCESS || closed != ERROR_SUCCESS)
+      return Fail("the settings store cannot be written");
     return 0;
   }
 
@@ -387,7 +397,8 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
   }
   if (!registryGiven) registry = DefaultRegistryFile();
-  if (registry.empty()) return err << Prefix << "no settings store: set HOME or use --registry FILE\n", 1;
+  if (registry.empty())
+    return err << Prefix << "no settings store: set HOME or use --registry FILE\n", 1;
 
   std::string verb = words.empty() ? "list" : words[0];
   struct Shape {
@@ -395,7 +406,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     size_t minWords, maxWords;
   };
   static constexpr Shape Shapes[] = {
-      {"list", 1, 1}, {"get", 2, 2},    {"set", 3, 3},   {"set-dword", 3, 3},
+      {"list", 1, 1},       {"get", 2, 2},    {"set", 3, 3},   {"set-dword", 3, 3},
       {"set-binary", 3, 3}, {"delete", 2, 2}, {"reset", 1, 2}, {"path", 1, 1},
   };
   const Shape* shape = nullptr;
@@ -415,7 +426,8 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
   const std::string shownName = words.size() > 1 ? words[1] : std::string();
   if (words.size() > 1) {
     auto converted = FromUtf8(words[1]);
-    if (!converted || converted->empty()) return err << Prefix << "'" << words[1] << "' is not a value name\n", 2;
+    if (!converted || converted->empty())
+      return err << Prefix << "'" << words[1] << "' is not a value name\n", 2;
     name = *converted;
   }
 

@@ -35,7 +35,7 @@ std::string ExecutableFolder() {
 
 // Makes each missing folder of path with mode 0700 (the user's private data).
 void MakePrivateFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     std::string prefix = path.substr(0, slash);
     if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
     if (slash == std::string::npos) return;
@@ -82,9 +82,7 @@ int RunDriven(const Options& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::string BundledDeviceRoot() {
-  return ExecutableFolder() + "/../share/vexocalc/device";
-}
+std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')

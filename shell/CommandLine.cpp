@@ -35,7 +35,11 @@ struct ValueOption {
 
 const ValueOption ValueOptions[] = {
     {"--keys", "a text",
-     [](const std::string& v, Options* o) { o->keys = v; o->mode = RunMode::Keys; return true; }},
+     [](const std::string& v, Options* o) {
+       o->keys = v;
+       o->mode = RunMode::Keys;
+       return true;
+     }},
     {"--script", "a file name or -",
      [](const std::string& v, Options* o) {
        o->scriptPath = v;
@@ -49,9 +53,15 @@ const ValueOption ValueOptions[] = {
     {"--zoom", "a number from 1 to 16",
      [](const std::string& v, Options* o) { return ParseInt(v, 1, MaxZoom, &o->zoom); }},
     {"--root", "a folder",
-     [](const std::string& v, Options* o) { o->root = v; return !v.empty(); }},
+     [](const std::string& v, Options* o) {
+       o->root = v;
+       return !v.empty();
+     }},
     {"--registry", "a file name",
-     [](const std::string& v, Options* o) { o->registry = v; return !v.empty(); }},
+     [](const std::string& v, Options* o) {
+       o->registry = v;
+       return !v.empty();
+     }},
     {"--decimal-separator", "one character",
      [](const std::string& v, Options* o) {
        o->separator = FromUtf8(v);

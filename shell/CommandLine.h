@@ -14,15 +14,15 @@ enum class RunMode { Window, Keys, Script, Settings, Skin, Help, Version };
 struct Options {
   RunMode mode = RunMode::Window;
   bool headless = false;
-  std::string keys;                // --keys, UTF-8
-  std::string scriptPath;          // --script; "-" is standard input
-  int width = 240;                 // --screen WxH
+  std::string keys;        // --keys, UTF-8
+  std::string scriptPath;  // --script; "-" is standard input
+  int width = 240;         // --screen WxH
   int height = 320;
-  int dpi = 0;                     // --dpi; 0: the device's default
-  int zoom = 0;                    // --zoom; 0: the largest that fits
-  std::string root;                // --root: replaces both device roots
-  std::string registry;            // --registry
-  Text separator;                  // --decimal-separator; empty: the locale's
+  int dpi = 0;           // --dpi; 0: the device's default
+  int zoom = 0;          // --zoom; 0: the largest that fits
+  std::string root;      // --root: replaces both device roots
+  std::string registry;  // --registry
+  Text separator;        // --decimal-separator; empty: the locale's
   std::vector<std::string> subcommandArgs;
 };
 

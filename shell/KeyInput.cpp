@@ -30,11 +30,17 @@ void Invalidate(HWND window, KeyCode key) {
 
 bool IsMemoryCommand(KeyCode key) {
   switch (key) {
-    case 'l': case 'm': case 'n': case 'p': case 'r':
-    case 'L': case 'M': case 'N': case 'P': case 'R':
-      return true;
-    default:
-      return false;
+    case 'l':
+    case 'm':
+    case 'n':
+    case 'p':
+    case 'r':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'P':
+    case 'R': return true;
+    default: return false;
   }
 }
 

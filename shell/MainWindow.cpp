@@ -56,15 +56,9 @@ void OnChar(HWND window, WPARAM character) {
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
-    case CommandClose:
-      SendMessageW(window, WM_CLOSE, 0, 0);
-      return 0;
-    case CommandCopy:
-      CopyDisplay(window);
-      return 0;
-    case CommandPaste:
-      PasteText(window);
-      return 0;
+    case CommandClose: SendMessageW(window, WM_CLOSE, 0, 0); return 0;
+    case CommandCopy: CopyDisplay(window); return 0;
+    case CommandPaste: PasteText(window); return 0;
   }
   return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
 }
@@ -76,9 +70,7 @@ int PointY(LPARAM lParam) { return int16_t(HIWORD(uintptr_t(lParam))); }
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate(window);
-      return 0;
+    case WM_CREATE: OnCreate(window); return 0;
     case WM_DESTROY:
       DestroyWindow(MenuBar);
       PostQuitMessage(0);
@@ -87,35 +79,19 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ReleaseBackBuffer();
       CreateBackBuffer();
       return 0;
-    case WM_ACTIVATE:
-      SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0);
-      return 0;
-    case WM_PAINT:
-      PaintWindow(window);
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;
-    case WM_SETTINGCHANGE:
-      OnSettingChange(window, wParam, lParam);
-      return 0;
-    case WM_CHAR:
-      OnChar(window, wParam);
-      return 0;
-    case WM_COMMAND:
-      return OnCommand(window, wParam, lParam);
+    case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
+    case WM_PAINT: PaintWindow(window); return 0;
+    case WM_ERASEBKGND: return 0;
+    case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
+    case WM_CHAR: OnChar(window, wParam); return 0;
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_INITMENUPOPUP:
       TheDictionary.TranslateMenu(reinterpret_cast<HMENU>(wParam));
       UpdatePasteItem(reinterpret_cast<HMENU>(wParam));
       return 0;
-    case WM_MOUSEMOVE:
-      TrackPress(window, PointX(lParam), PointY(lParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      PressKey(window, PointX(lParam), PointY(lParam), 0);
-      return 0;
-    case WM_LBUTTONUP:
-      ReleaseKey(window);
-      return 0;
+    case WM_MOUSEMOVE: TrackPress(window, PointX(lParam), PointY(lParam)); return 0;
+    case WM_LBUTTONDOWN: PressKey(window, PointX(lParam), PointY(lParam), 0); return 0;
+    case WM_LBUTTONUP: ReleaseKey(window); return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -9,11 +9,11 @@
 #include "platform/Device.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
+#include "platform/Utf8.h"
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
-#include "platform/Utf8.h"
 #include "skin/Skin.h"
 
 namespace {
@@ -51,7 +51,10 @@ class Runner {
   };
   static const Entry Commands[];
 
-  std::optional<ScriptError> Type(const std::string& a) { TypeText(FromUtf8(a)); return {}; }
+  std::optional<ScriptError> Type(const std::string& a) {
+    TypeText(FromUtf8(a));
+    return {};
+  }
   std::optional<ScriptError> Tap(const std::string& a);
   std::optional<ScriptError> Down(const std::string& a);
   std::optional<ScriptError> Move(const std::string& a);
@@ -85,16 +88,26 @@ class Runner {
 };
 
 const Runner::Entry Runner::Commands[] = {
-    {"type", &Runner::Type},           {"tap", &Runner::Tap},
-    {"down", &Runner::Down},           {"move", &Runner::Move},
-    {"up", &Runner::Up},               {"hold", &Runner::Hold},
-    {"wait", &Runner::Wait},           {"paste", &Runner::Paste},
-    {"clipboard", &Runner::Clipboard}, {"copy", &Runner::Copy},
-    {"display", &Runner::Display},     {"show", &Runner::Show},
-    {"memory", &Runner::Memory},       {"tooltip", &Runner::TooltipText},
-    {"menu", &Runner::Menu},           {"menubar", &Runner::MenuBarTexts},
-    {"beeps", &Runner::Beeps},         {"rotate", &Runner::Rotate},
-    {"separator", &Runner::Separator}, {"screenshot", &Runner::Screenshot},
+    {"type", &Runner::Type},
+    {"tap", &Runner::Tap},
+    {"down", &Runner::Down},
+    {"move", &Runner::Move},
+    {"up", &Runner::Up},
+    {"hold", &Runner::Hold},
+    {"wait", &Runner::Wait},
+    {"paste", &Runner::Paste},
+    {"clipboard", &Runner::Clipboard},
+    {"copy", &Runner::Copy},
+    {"display", &Runner::Display},
+    {"show", &Runner::Show},
+    {"memory", &Runner::Memory},
+    {"tooltip", &Runner::TooltipText},
+    {"menu", &Runner::Menu},
+    {"menubar", &Runner::MenuBarTexts},
+    {"beeps", &Runner::Beeps},
+    {"rotate", &Runner::Rotate},
+    {"separator", &Runner::Separator},
+    {"screenshot", &Runner::Screenshot},
     {"quit", &Runner::Quit},
 };
 
@@ -239,12 +252,14 @@ std::optional<ScriptError> Runner::ChooseEditItem(int position) {
 }
 
 std::optional<ScriptError> Runner::Paste(const std::string& a) {
-  if (!PutClipboardText(nullptr, FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  if (!PutClipboardText(nullptr, FromUtf8(a)))
+    return ScriptError{"the clipboard cannot be written", 1};
   return ChooseEditItem(PasteItem);
 }
 
 std::optional<ScriptError> Runner::Clipboard(const std::string& a) {
-  if (!PutClipboardText(nullptr, FromUtf8(a))) return ScriptError{"the clipboard cannot be written", 1};
+  if (!PutClipboardText(nullptr, FromUtf8(a)))
+    return ScriptError{"the clipboard cannot be written", 1};
   return {};
 }
 

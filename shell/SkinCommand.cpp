@@ -85,10 +85,10 @@ bool Check(const std::string& file, std::ostream& out, std::ostream& err) {
   if (r.overlaps.empty()) out << " none";
   for (auto [a, b] : r.overlaps) out << ' ' << CodeName(a) << '/' << CodeName(b);
   COLORREF c = r.textColor;
-  out << "\n  text colour " << Hex(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 |
-                                  GetBValue(c))
-      << "\n  display " << r.displayWidth << " px, 12 bold digits " << r.probeWidth << " px: "
-      << (r.DigitsFit() ? "fit" : "do not fit") << '\n';
+  out << "\n  text colour "
+      << Hex(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c))
+      << "\n  display " << r.displayWidth << " px, 12 bold digits " << r.probeWidth
+      << " px: " << (r.DigitsFit() ? "fit" : "do not fit") << '\n';
   out << "  " << (r.Passed() ? "ok" : "FAILED") << '\n';
   return r.Passed();
 }

@@ -75,8 +75,7 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   UnregisterClassW(className, instance);
   RegisterMainClass(instance, className);
   HWND window = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                                nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!window) return 0;
   TheMainWindow = window;
   if (MenuBar) FitAboveMenuBar(window);

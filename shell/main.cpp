@@ -22,20 +22,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   switch (options.mode) {
-    case RunMode::Help:
-      PrintUsage(std::cout);
-      return 0;
-    case RunMode::Version:
-      std::cout << "vexocalc " << VEXOCALC_VERSION << '\n';
-      return 0;
-    case RunMode::Settings:
-      return RunSettingsCommand(options.subcommandArgs, std::cout, std::cerr);
-    case RunMode::Skin:
-      return RunSkinCommand(options.subcommandArgs, std::cout, std::cerr);
+    case RunMode::Help: PrintUsage(std::cout); return 0;
+    case RunMode::Version: std::cout << "vexocalc " << VEXOCALC_VERSION << '\n'; return 0;
+    case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, std::cout, std::cerr);
+    case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, std::cout, std::cerr);
     case RunMode::Window:
     case RunMode::Keys:
-    case RunMode::Script:
-      return RunApplication(options, std::cout, std::cerr);
+    case RunMode::Script: return RunApplication(options, std::cout, std::cerr);
   }
   return 2;
 }

@@ -18,8 +18,8 @@ SkinCheckResult CheckSkin(const Skin& skin) {
     const RECT& r = skin.keyRects[i];
     // A key's colour found anywhere gives it a rectangle other than all zero, except
     // for a single pixel at the origin, which the key map cannot tell from none.
-    result.present[i] = r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0 ||
-                        skin.MatchKeyColor(0, 0) == i;
+    result.present[i] =
+        r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0 || skin.MatchKeyColor(0, 0) == i;
   }
 
   std::map<uint32_t, long> stray;

@@ -23,7 +23,7 @@ struct SkinCheckResult {
   std::vector<std::pair<int, int>> overlaps;           // table indexes
   COLORREF textColor = 0;
   int32_t displayWidth = 0;
-  int32_t probeWidth = 0;                              // the probe text in the display font
+  int32_t probeWidth = 0;  // the probe text in the display font
 
   bool AllPresent() const;
   bool DigitsFit() const { return present[ColorEntryOf('e')] && probeWidth <= displayWidth; }

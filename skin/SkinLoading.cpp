@@ -96,6 +96,6 @@ void StartDefaultApp() {
     app = key.ReadString(DefaultAppName, DefaultDefaultApp);
   }
   Text command = u"\\Windows\\" + app;
-  CreateProcessW(command.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                 nullptr, nullptr, nullptr, nullptr);
+  CreateProcessW(command.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                 nullptr, nullptr, nullptr);
 }

@@ -10,10 +10,10 @@
 // offers no framebuffer. The window is created hidden and shown with the first frame,
 // so no empty window flashes. Idle costs nothing: the wait blocks in SDL, and the
 // single-instance socket is watched by a thread that wakes the wait with an event.
-#include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,25 +32,25 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
-#include "platform/Utf8.h"
+#include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/GdiObjects.h"
 #include "platform/src/Host.h"
 #include "platform/src/Input.h"
 #include "platform/src/SingleInstance.h"
-#include "platform/host/X11ErrorFilter.h"
+#include "platform/Utf8.h"
 #include "resources/Resources.h"
 
 namespace {
 
-constexpr double DisplayShare = 0.8;   // the default zoom fits this much of the display height
+constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
 constexpr int ToneHz = 880;
 constexpr int ToneMs = 80;
 constexpr int ToneFadeInMs = 5;
 constexpr int ToneFadeOutMs = 40;
 constexpr double ToneVolume = 0.2;
 constexpr int ToneRate = 48000;
-constexpr Uint32 SleepSliceMs = 10;     // how often a Sleep serves the clipboard
+constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 
@@ -86,12 +86,14 @@ class DesktopHost final : public Host {
     // the Wayland library would complain on stderr first; neither helps a user.
     bool requested = HasEnv("SDL_VIDEODRIVER");
     if (!requested && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return NoDisplay("");
-    const char* only = requested                     ? nullptr
+    const char* only = requested                    ? nullptr
                        : !HasEnv("WAYLAND_DISPLAY") ? "x11"
                        : !HasEnv("DISPLAY")         ? "wayland"
                                                     : nullptr;
-    if (only) SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
-    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (only)
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
+    else
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
     // text and 9 ms under a UTF-8 locale, for sequences no key of the calculator
     // needs. Programs started later get the variable as it was.
@@ -253,9 +255,9 @@ class DesktopHost final : public Host {
     std::vector<resources::IconPicture> pictures = resources::IconGroup(resources::MainIcon);
     if (pictures.empty()) return;
     resources::IconPicture& largest = pictures.front();
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        largest.pixels.data(), largest.size, largest.size, 32, largest.size * 4,
-        SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(largest.pixels.data(), largest.size, largest.size, 32,
+                                           largest.size * 4, SDL_PIXELFORMAT_RGB888);
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
@@ -401,9 +403,7 @@ class DesktopHost final : public Host {
       case SDL_TEXTINPUT:
         for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
         break;
-      case SDL_KEYDOWN:
-        Key(event.key);
-        break;
+      case SDL_KEYDOWN: Key(event.key); break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
@@ -448,8 +448,10 @@ class DesktopHost final : public Host {
       return;
     }
     if (control && !other) {
-      if (code >= SDLK_a && code <= SDLK_z) InputKeyDown(WORD('A' + (code - SDLK_a)), true);
-      else if (code >= SDLK_0 && code <= SDLK_9) InputKeyDown(WORD('0' + (code - SDLK_0)), true);
+      if (code >= SDLK_a && code <= SDLK_z)
+        InputKeyDown(WORD('A' + (code - SDLK_a)), true);
+      else if (code >= SDLK_0 && code <= SDLK_9)
+        InputKeyDown(WORD('0' + (code - SDLK_0)), true);
       return;
     }
     switch (code) {

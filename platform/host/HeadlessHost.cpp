@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/Utf8.h"
 #include "platform/src/Host.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -35,8 +35,10 @@ class HeadlessHost final : public Host {
     return true;
   }
   bool SetClipboardText(const std::u16string& text) override {
-    if (text.empty()) clipboard_.reset();
-    else clipboard_ = text;
+    if (text.empty())
+      clipboard_.reset();
+    else
+      clipboard_ = text;
     return true;
   }
   void ScreenResized(int, int) override {}

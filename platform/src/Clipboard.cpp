@@ -33,8 +33,8 @@ void FreeBlock(HLOCAL block) {
 }  // namespace
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes) {
-  void* block = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1)
-                                        : std::malloc(bytes ? bytes : 1);
+  void* block =
+      (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
   if (!block) return nullptr;
   State().blocks[block] = bytes;
   return block;

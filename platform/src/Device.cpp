@@ -3,20 +3,20 @@
 
 #include <algorithm>
 #include <climits>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
-#include "platform/System.h"
-#include "platform/Window.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/Host.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowTree.h"
+#include "platform/System.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ LRESULT TopBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   RECT text{client.left + margin, client.top, client.right - margin, client.bottom};
   if (d.config.host == HostKind::Desktop) {
     d.shownMinute = MinuteOfDay();
-    char16_t clock[6] = {char16_t(u'0' + d.shownMinute / 600), char16_t(u'0' + d.shownMinute / 60 % 10),
-                         u':', char16_t(u'0' + d.shownMinute % 60 / 10),
-                         char16_t(u'0' + d.shownMinute % 10), 0};
+    char16_t clock[6] = {
+        char16_t(u'0' + d.shownMinute / 600),     char16_t(u'0' + d.shownMinute / 60 % 10), u':',
+        char16_t(u'0' + d.shownMinute % 60 / 10), char16_t(u'0' + d.shownMinute % 10),      0};
     DrawShellText(dc, clock, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, TopBarText, true);
     text.right -= DeviceScale(40);
   }
@@ -113,10 +113,8 @@ bool Refuse(const char* why) {
 
 std::unique_ptr<Host> MakeHost(HostKind kind) {
   switch (kind) {
-    case HostKind::Headless:
-      return MakeHeadlessHost();
-    case HostKind::Desktop:
-      return MakeDesktopHost();
+    case HostKind::Headless: return MakeHeadlessHost();
+    case HostKind::Desktop: return MakeDesktopHost();
   }
   return nullptr;
 }
@@ -191,12 +189,9 @@ int DeviceBarHeight() { return DeviceScale(TopBarHeight96); }
 int GetSystemMetrics(int index) {
   ScreenShape s = CurrentScreen();
   switch (index) {
-    case SM_CXSCREEN:
-      return s.width;
-    case SM_CYSCREEN:
-      return s.height;
-    default:
-      return 0;
+    case SM_CXSCREEN: return s.width;
+    case SM_CYSCREEN: return s.height;
+    default: return 0;
   }
 }
 
@@ -257,7 +252,8 @@ void InputChar(char16_t unit) {
 void InputKeyDown(WORD virtualKey, bool control) {
   if (!TheDevice().started) return;
   if (ShellTakesKey(virtualKey)) return;
-  if (HWND target = ForegroundWindow()) PostInputMessage(target, WM_KEYDOWN, virtualKey, 1, control);
+  if (HWND target = ForegroundWindow())
+    PostInputMessage(target, WM_KEYDOWN, virtualKey, 1, control);
 }
 
 void InputClose() {

@@ -7,14 +7,14 @@
 // screen's DPI (24 at 192). Sizes are held to 1..MaxFontSize pixels. Glyphs are
 // blended in the text colour by their coverage; with OPAQUE the text's cell box is
 // first filled with the background colour.
+#include <fontconfig/fontconfig.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <new>
 #include <string>
@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "platform/Gdi.h"
-#include "platform/Utf8.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/FontCache.h"
 #include "platform/src/GdiObjects.h"
 #include "platform/src/GdiRegistry.h"
+#include "platform/Utf8.h"
 
 struct FontObject {
   GdiKind kind = GdiKind::Font;
@@ -56,8 +56,8 @@ struct Cache {
   bool fontconfigStarted = false;
   bool ttfStarted = false;
   uint64_t generation = 1;
-  std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, slant
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> faces; // path, index, size
+  std::map<std::tuple<std::string, int, int>, FaceFile> files;   // family, weight, slant
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> faces;  // path, index, size
 };
 
 Cache& TheCache() {
@@ -177,9 +177,7 @@ TTF_Font* FaceOf(FontObject& font) {
   return face;
 }
 
-FontObject& FontOf(const DcObject& dc) {
-  return IsLiveFont(dc.font) ? *dc.font : *StockFont();
-}
+FontObject& FontOf(const DcObject& dc) { return IsLiveFont(dc.font) ? *dc.font : *StockFont(); }
 
 // A text as SDL_ttf takes it: UTF-8, one code point for each UTF-16 unit or pair.
 // A lone surrogate or a NUL becomes U+FFFD, so nothing is dropped or cut short.
@@ -188,7 +186,6 @@ struct CodePoints {
   std::vector<uint8_t> units;  // UTF-16 units of each point (1 or 2)
   std::string utf8;
 };
-
 
 CodePoints Convert(const char16_t* text, size_t count) {
   CodePoints out;
@@ -221,8 +218,7 @@ std::vector<int64_t> Advances(TTF_Font* face, const CodePoints& text) {
   char32_t previous = 0;
   for (char32_t c : text.points) {
     int advance = 0;
-    if (TTF_GlyphMetrics32(face, c, nullptr, nullptr, nullptr, nullptr, &advance) != 0)
-      advance = 0;
+    if (TTF_GlyphMetrics32(face, c, nullptr, nullptr, nullptr, nullptr, &advance) != 0) advance = 0;
     if (previous) x += TTF_GetFontKerningSizeGlyphs32(face, previous, c);
     x += advance;
     ends.push_back(x);
@@ -426,7 +422,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (!MeasureRun(face, points, &width, &height)) return 0;
 
   // Where the run's cell box lies in context coordinates.
-  int64_t boxWidth = int64_t(rect->right) - rect->left, boxHeight = int64_t(rect->bottom) - rect->top;
+  int64_t boxWidth = int64_t(rect->right) - rect->left,
+          boxHeight = int64_t(rect->bottom) - rect->top;
   int64_t x = rect->left, y = rect->top;
   if (format & DT_RIGHT)
     x = int64_t(rect->right) - width;
@@ -438,7 +435,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   BitmapObject& target = *dc->target;
   RECT clip = EffectiveClip(*dc);
   clip.left = LONG(std::clamp<int64_t>(int64_t(rect->left) + dc->origin.x, clip.left, clip.right));
-  clip.right = LONG(std::clamp<int64_t>(int64_t(rect->right) + dc->origin.x, clip.left, clip.right));
+  clip.right =
+      LONG(std::clamp<int64_t>(int64_t(rect->right) + dc->origin.x, clip.left, clip.right));
   clip.top = LONG(std::clamp<int64_t>(int64_t(rect->top) + dc->origin.y, clip.top, clip.bottom));
   clip.bottom =
       LONG(std::clamp<int64_t>(int64_t(rect->bottom) + dc->origin.y, clip.top, clip.bottom));
@@ -476,6 +474,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   }
   const SDL_Surface* rendered = RenderRun(face, run);
   if (!rendered) return height;
-  if (rendered->format->BytesPerPixel == 4) BlendRun(target, *rendered, runX, y, clip, dc->textColor);
+  if (rendered->format->BytesPerPixel == 4)
+    BlendRun(target, *rendered, runX, y, clip, dc->textColor);
   return height;
 }

@@ -179,8 +179,7 @@ void CopyPixels(BitmapObject& dst, int dx, int dy, const BitmapObject& src, int 
 }
 
 BitmapObject* NewBitmap(int width, int height, int bitsPerPixel) {
-  if (width < 0 || height < 0 || width > MaxBitmapSide || height > MaxBitmapSide)
-    return nullptr;
+  if (width < 0 || height < 0 || width > MaxBitmapSide || height > MaxBitmapSide) return nullptr;
   int64_t stride = bitsPerPixel == 32 ? int64_t(width) * 4 : (int64_t(width) * 3 + 3) / 4 * 4;
   if (stride * height > MaxBitmapBytes) return nullptr;
   auto* b = new (std::nothrow) BitmapObject;
@@ -320,14 +319,13 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   return NewBitmap(width, height, 32);
 }
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD /*offset*/) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD /*offset*/) {
   if (bits) *bits = nullptr;
   if ((dc && !IsLiveDc(dc)) || !info || usage != DIB_RGB_COLORS || section) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 ||
-      h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 ||
-      h.biHeight == INT32_MIN)
+      h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
     return nullptr;
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   BitmapObject* b = NewBitmap(h.biWidth, height, 24);
@@ -381,8 +379,7 @@ BOOL DeleteObject(HBITMAP bitmap) {
 
 // ---- Copies and pixels ----
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, int ys, DWORD rop) {
   if (!IsLiveDc(dest) || !IsLiveDc(source) || rop != SRCCOPY) return FALSE;
   if (width < 0 || height < 0) return FALSE;
   if (!source->target) return FALSE;
@@ -423,8 +420,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   if (!IsLiveDc(dc) || !dc->target) return CLR_INVALID;
   RECT clip = EffectiveClip(*dc);
   int64_t tx = int64_t(x) + dc->origin.x, ty = int64_t(y) + dc->origin.y;
-  if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom)
-    return CLR_INVALID;
+  if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) return CLR_INVALID;
   const BitmapObject& b = *dc->target;
   const uint8_t* p = Row(b, int(ty)) + tx * (b.bitsPerPixel / 8);
   return RGB(p[2], p[1], p[0]);

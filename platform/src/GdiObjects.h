@@ -17,12 +17,12 @@ struct BitmapObject {
   GdiKind kind = GdiKind::Bitmap;
   int width = 0;
   int height = 0;
-  int bitsPerPixel = 32;   // 32: screen format 0x00RRGGBB; 24: DIB section, bytes B, G, R
-  int stride = 0;          // bytes from a row to the next, top first (negative for a
-                           // bottom-up DIB section, whose top row is the last one stored)
-  uint8_t* bits = nullptr; // points into storage
+  int bitsPerPixel = 32;    // 32: screen format 0x00RRGGBB; 24: DIB section, bytes B, G, R
+  int stride = 0;           // bytes from a row to the next, top first (negative for a
+                            // bottom-up DIB section, whose top row is the last one stored)
+  uint8_t* bits = nullptr;  // points into storage
   std::vector<uint8_t> storage;
-  int selectedInto = 0;    // how many device contexts hold it (0 before DeleteObject may free)
+  int selectedInto = 0;  // how many device contexts hold it (0 before DeleteObject may free)
   bool stock = false;
 };
 
@@ -42,17 +42,17 @@ struct PenObject {
 
 struct DcObject {
   GdiKind kind = GdiKind::Dc;
-  HWND window = nullptr;          // the window of GetDC/BeginPaint; null for memory and screen
-  bool screen = false;            // GetDC(null): measures and creates, draws nowhere
-  BitmapObject* target = nullptr; // the selected bitmap, or the window's surface
-  POINT origin{0, 0};             // device-context (0, 0) in target pixels
-  RECT clip{0, 0, 0, 0};          // in target pixels, right and bottom exclusive
-  HBITMAP defaultBitmap = nullptr;   // the 1x1 bitmap a new memory context holds
+  HWND window = nullptr;            // the window of GetDC/BeginPaint; null for memory and screen
+  bool screen = false;              // GetDC(null): measures and creates, draws nowhere
+  BitmapObject* target = nullptr;   // the selected bitmap, or the window's surface
+  POINT origin{0, 0};               // device-context (0, 0) in target pixels
+  RECT clip{0, 0, 0, 0};            // in target pixels, right and bottom exclusive
+  HBITMAP defaultBitmap = nullptr;  // the 1x1 bitmap a new memory context holds
   HFONT font = nullptr;
   HBRUSH brush = nullptr;
   HPEN pen = nullptr;
-  COLORREF textColor = 0;         // black
-  int bkMode = 2;                 // OPAQUE
+  COLORREF textColor = 0;  // black
+  int bkMode = 2;          // OPAQUE
   COLORREF bkColor = 0xFFFFFF;
 };
 

@@ -30,8 +30,8 @@ class Host {
   // device input through the calls of Input.h. Headless: returns at once.
   virtual void WaitForInput(int timeoutMs) = 0;
 
-  virtual uint64_t NowMs() = 0;             // headless: the virtual clock
-  virtual void Sleep(uint32_t ms) = 0;      // headless: advances the virtual clock
+  virtual uint64_t NowMs() = 0;         // headless: the virtual clock
+  virtual void Sleep(uint32_t ms) = 0;  // headless: advances the virtual clock
 
   virtual int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                              UINT type) = 0;  // modal; headless: "CAPTION: TEXT" on stderr
@@ -41,7 +41,7 @@ class Host {
   virtual bool GetClipboardText(std::u16string& text) = 0;
   virtual bool SetClipboardText(const std::u16string& text) = 0;
 
-  virtual void ScreenResized(int width, int height) = 0;   // after a rotation
+  virtual void ScreenResized(int width, int height) = 0;       // after a rotation
   virtual void TitleChanged(const std::u16string& title) = 0;  // the foreground window's
 };
 

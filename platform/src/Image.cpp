@@ -5,9 +5,9 @@
 // logical screen), SDL_image's own PNG and JPEG loaders and SDL's BMP reader. The
 // parts of a picture that are transparent or not covered come out black; partly
 // transparent pixels are blended onto black.
-#include <SDL.h>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,7 +119,7 @@ bool JpegSize(int fd, int64_t* width, int64_t* height) {
     offset += 2;
     uint8_t m = marker[1];
     if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;  // no length
-    if (m == 0xD9 || m == 0xDA) return false;              // image data before any frame
+    if (m == 0xD9 || m == 0xDA) return false;             // image data before any frame
     uint8_t length[2];
     if (!ReadAt(fd, offset, length, 2)) return false;
     int segmentLength = (length[0] << 8) | length[1];

@@ -5,6 +5,6 @@
 
 #include <SDL.h>
 
-SDL_Surface* ReadPngStream(SDL_RWops* stream);   // null when undecodable
+SDL_Surface* ReadPngStream(SDL_RWops* stream);  // null when undecodable
 SDL_Surface* ReadJpegStream(SDL_RWops* stream);
 bool WritePngFile(SDL_Surface* surface, const char* path);

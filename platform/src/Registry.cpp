@@ -160,16 +160,12 @@ LONG ErrorFromSqlite(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_DONE:
-    case SQLITE_ROW:
-      return ERROR_SUCCESS;
+    case SQLITE_ROW: return ERROR_SUCCESS;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return ERROR_ACCESS_DENIED;
-    case SQLITE_NOMEM:
-      return ERROR_OUTOFMEMORY;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM: return ERROR_OUTOFMEMORY;
+    default: return ERROR_REGISTRY_IO_FAILED;
   }
 }
 
@@ -178,7 +174,9 @@ bool IsCorruption(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-OpenOutcome Classify(int rc) { return IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Unusable; }
+OpenOutcome Classify(int rc) {
+  return IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
+}
 
 // mkdir -p for the store's folder; the folders it makes are private to the user.
 bool MakeParentFolders(const std::string& file) {
@@ -299,13 +297,17 @@ OpenOutcome TryOpen(Store& store, std::string& why) {
   // A full disk (or a folder that refuses new files) keeps the -wal and -shm from
   // being made, like write protection does; the saved state is still there to read.
   int primary = rc & 0xFF;
-  bool noSideFiles = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+  bool noSideFiles =
+      primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
   if (rc != SQLITE_OK && (store.readOnly || noSideFiles) && !memory) {
     // A write-protected database in WAL mode whose -shm cannot be made: read the
     // main file as it stands.
     if (!store.readOnly)
-      std::fprintf(stderr, "vexocalc: the settings store %s cannot be written (%s); it is read as it stands "
-                   "and settings will not be saved\n", path.c_str(), sqlite3_errmsg(store.db));
+      std::fprintf(
+          stderr,
+          "vexocalc: the settings store %s cannot be written (%s); it is read as it stands "
+          "and settings will not be saved\n",
+          path.c_str(), sqlite3_errmsg(store.db));
     store.Close();
     rc = sqlite3_open_v2(UriFor(path).c_str(), &store.db,
                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -359,7 +361,8 @@ OpenOutcome TryOpen(Store& store, std::string& why) {
        "INSERT INTO entries(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"},
       {&store.deleteValue, "DELETE FROM entries WHERE key = ?1 AND fold = ?2"},
-      {&store.nthValue, "SELECT name, type, data FROM entries WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"},
+      {&store.nthValue,
+       "SELECT name, type, data FROM entries WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"},
   };
   for (const auto& s : statements) {
     rc = sqlite3_prepare_v3(store.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.target, nullptr);
@@ -404,7 +407,8 @@ bool Exists(const std::string& path) {
 bool SetAside(const std::string& path, std::string& aside, std::string& why) {
   std::string base = path + ".corrupt-" + Timestamp();
   aside = base;
-  for (int n = 2; Exists(aside) || Exists(aside + "-wal"); ++n) aside = base + "-" + std::to_string(n);
+  for (int n = 2; Exists(aside) || Exists(aside + "-wal"); ++n)
+    aside = base + "-" + std::to_string(n);
   if (rename(path.c_str(), aside.c_str()) != 0) {
     why = std::string("it cannot be moved aside: ") + std::strerror(errno);
     return false;
@@ -439,15 +443,17 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
     }
   }
   if (outcome != OpenOutcome::Ok)
-    std::fprintf(stderr, "vexocalc: the settings store %s cannot be used (%s); settings will not be saved\n",
-                 path.empty() ? "(in memory)" : path.c_str(), why.c_str());
+    std::fprintf(
+        stderr, "vexocalc: the settings store %s cannot be used (%s); settings will not be saved\n",
+        path.empty() ? "(in memory)" : path.c_str(), why.c_str());
   return store;
 }
 
 bool SameFile(const Store& store) {
   if (store.path.empty() || !store.db) return true;
   struct stat st {};
-  return stat(store.path.c_str(), &st) == 0 && st.st_dev == store.device && st.st_ino == store.inode;
+  return stat(store.path.c_str(), &st) == 0 && st.st_dev == store.device &&
+         st.st_ino == store.inode;
 }
 
 struct Registry {
@@ -508,7 +514,8 @@ bool Resolve(HKEY key, std::shared_ptr<Store>& store, int64_t& id, std::u16strin
 // The store and key id behind a key handed to a value call: ERROR_INVALID_HANDLE
 // for a handle that is not an open key, ERROR_REGISTRY_IO_FAILED when its store is gone.
 LONG ValueKey(HKEY key, std::shared_ptr<Store>& store, int64_t& id) {
-  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key))) return ERROR_INVALID_HANDLE;
+  if (key != HKEY_CURRENT_USER && (!key || !TheRegistry().keys.count(key)))
+    return ERROR_INVALID_HANDLE;
   std::u16string path;
   return Resolve(key, store, id, path) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
@@ -594,7 +601,8 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, bool create, HKEY* result, DWORD* dispos
   std::shared_ptr<Store> store;
   int64_t baseId = 0;
   std::u16string basePath;
-  if (root != HKEY_CURRENT_USER && (!root || !TheRegistry().keys.count(root))) return ERROR_INVALID_HANDLE;
+  if (root != HKEY_CURRENT_USER && (!root || !TheRegistry().keys.count(root)))
+    return ERROR_INVALID_HANDLE;
   if (!Resolve(root, store, baseId, basePath)) return ERROR_REGISTRY_IO_FAILED;
   std::u16string path;
   if (!NormalizePath(basePath + u"\\" + raw, path)) return ERROR_INVALID_PARAMETER;
@@ -609,7 +617,8 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, bool create, HKEY* result, DWORD* dispos
 }
 
 // Copies a stored value out the way RegQueryValueExW and RegEnumValueW both do.
-LONG CopyOut(DWORD storedType, const void* bytes, DWORD storedSize, DWORD* type, BYTE* data, DWORD* size) {
+LONG CopyOut(DWORD storedType, const void* bytes, DWORD storedSize, DWORD* type, BYTE* data,
+             DWORD* size) {
   if (type) *type = storedType;
   if (!data) {
     if (size) *size = storedSize;
@@ -688,8 +697,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   return EndWriteStep(*store, sqlite3_step(*remove));
 }
 
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*, DWORD* type, BYTE* data,
-                   DWORD* size) {
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*, DWORD* type,
+                   BYTE* data, DWORD* size) {
   if (!name || !nameChars || (data && !size)) return ERROR_INVALID_PARAMETER;
   std::shared_ptr<Store> store;
   int64_t id = 0;

@@ -13,7 +13,7 @@
 struct MenuItem {
   std::u16string text;
   UINT id = 0;
-  UINT state = 0;         // MFS_GRAYED bits
+  UINT state = 0;  // MFS_GRAYED bits
   HMENU subMenu = nullptr;
   DWORD data = 0;
 };
@@ -32,7 +32,7 @@ struct AccelObject {
 struct IconImage {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> pixels;   // 0x00RRGGBB, rows top first
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
 };
 
 struct IconObject {

@@ -6,9 +6,9 @@
 #include <unordered_set>
 
 #include "platform/Resources.h"
-#include "platform/Window.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/WindowTree.h"
+#include "platform/Window.h"
 #include "resources/Resources.h"
 
 struct ModuleObject {

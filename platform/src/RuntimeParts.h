@@ -17,7 +17,7 @@ void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, C
 
 // The shell: an open pop-up menu takes the stylus and Escape before any window.
 bool ShellTakesStylus(UINT message, POINT screenPoint);
-bool ShellTakesKey(WORD virtualKey);     // true also for keys dropped while a menu is open
+bool ShellTakesKey(WORD virtualKey);  // true also for keys dropped while a menu is open
 bool ShellMenuIsOpen();
 // Rotation: the windows that covered the work area before the turn (for
 // SHHandleWMSettingChange), then the bars laid out on the new screen.

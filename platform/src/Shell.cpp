@@ -9,11 +9,11 @@
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
-#include "platform/Window.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/WindowTree.h"
+#include "platform/Window.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct Button {
 struct MenuBar {
   HWND window = nullptr;
   HWND owner = nullptr;
-  HMENU menu = nullptr;   // owned: destroyed with the bar
+  HMENU menu = nullptr;  // owned: destroyed with the bar
   std::vector<Button> buttons;
 };
 
@@ -192,7 +192,10 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (pressed) Fill(dc, row, MenuPressedColor);
       RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
       DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-               pressed ? MenuPressedText : grey ? MenuGreyText : MenuText, false);
+                    pressed ? MenuPressedText
+                    : grey  ? MenuGreyText
+                            : MenuText,
+                    false);
     }
   }
   EndPaint(window, &paint);
@@ -219,7 +222,8 @@ bool OpenPopup(MenuBar& bar, int button) {
     PostMessageW(bar.owner, WM_COMMAND, WPARAM(b.command), 0);
     return false;
   }
-  SendMessageW(bar.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(b.popup), MAKELPARAM(button, 0));
+  SendMessageW(bar.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(b.popup),
+               MAKELPARAM(button, 0));
   // The owner may have gone, or changed the bar, while it prepared the menu.
   if (!BarOfOwner(bar.owner) || button >= int(bar.buttons.size()) ||
       !IsLiveMenu(bar.buttons[size_t(button)].popup))
@@ -262,8 +266,7 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       return 0;
     }
-    case TB_BUTTONCOUNT:
-      return LRESULT(bar->buttons.size());
+    case TB_BUTTONCOUNT: return LRESULT(bar->buttons.size());
     case TB_GETBUTTON: {
       auto* out = reinterpret_cast<TBBUTTON*>(lParam);
       if (!out || wParam >= bar->buttons.size()) return FALSE;
@@ -315,8 +318,7 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                  bars.end());
       return 0;
     }
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -353,8 +355,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     for (size_t i = 0; i < bar->menu->items.size(); ++i) {
       const MenuItem& item = bar->menu->items[i];
       if (!item.subMenu) continue;
-      bar->buttons.push_back(Button{FirstButtonCommand + int(bar->buttons.size()), item.text,
-                                    item.subMenu, RECT{}});
+      bar->buttons.push_back(
+          Button{FirstButtonCommand + int(bar->buttons.size()), item.text, item.subMenu, RECT{}});
     }
   } else if (!ButtonsFromDescription(*bar, info->hInstRes, int(info->nToolBarId))) {
     if (bar->menu) DestroyMenu(bar->menu);
@@ -403,7 +405,8 @@ bool ShellOpenMenu(HWND owner, int button) {
 std::vector<std::pair<std::u16string, bool>> ShellOpenMenuItems() {
   std::vector<std::pair<std::u16string, bool>> items;
   if (HMENU menu = OpenMenu())
-    for (const MenuItem& item : menu->items) items.emplace_back(item.text, !(item.state & MFS_GRAYED));
+    for (const MenuItem& item : menu->items)
+      items.emplace_back(item.text, !(item.state & MFS_GRAYED));
   return items;
 }
 
@@ -442,8 +445,7 @@ bool ShellTakesStylus(UINT message, POINT p) {
       popup.pressed = -1;
       InvalidateRect(popup.window, nullptr, FALSE);
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 

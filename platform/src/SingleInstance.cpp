@@ -56,8 +56,8 @@ std::string PrivateFolder() {
     folder = std::string(runtime) + "/vexocalc";
   } else {
     const char* temporary = std::getenv("TMPDIR");
-    folder = std::string(temporary && temporary[0] == '/' ? temporary : "/tmp") +
-             "/vexocalc-" + std::to_string(getuid());
+    folder = std::string(temporary && temporary[0] == '/' ? temporary : "/tmp") + "/vexocalc-" +
+             std::to_string(getuid());
   }
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -174,8 +174,7 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
       PeerIsSameUser(fd)) {
     std::vector<char> request = EncodeRequest(op, className, title);
     char reply = 0;
-    found = WriteAll(fd, request.data(), request.size()) && ReadAll(fd, &reply, 1) &&
-            reply == 1;
+    found = WriteAll(fd, request.data(), request.size()) && ReadAll(fd, &reply, 1) && reply == 1;
   }
   close(fd);
   return found;
@@ -192,8 +191,8 @@ bool SingleInstanceListen() {
   sockaddr_un address;
   if (!MakeAddress(socketPath, &address)) return false;
 
-  int lockFd = open((folder + "/instance.lock").c_str(),
-                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int lockFd =
+      open((folder + "/instance.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd < 0) return false;
   if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // another live instance listens
     close(lockFd);

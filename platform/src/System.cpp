@@ -15,12 +15,12 @@
 
 #include "platform/Device.h"
 #include "platform/File.h"
-#include "platform/System.h"
-#include "platform/Window.h"
 #include "platform/src/Host.h"
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowTree.h"
+#include "platform/System.h"
+#include "platform/Window.h"
 
 extern char** environ;
 
@@ -93,9 +93,16 @@ std::vector<std::string> SplitCommandLine(LPCWSTR commandLine) {
     } else {
       // Arguments are plain text; anything beyond ASCII is passed as UTF-8.
       char32_t u = *c;
-      if (u < 0x80) word += char(u);
-      else if (u < 0x800) { word += char(0xC0 | (u >> 6)); word += char(0x80 | (u & 0x3F)); }
-      else { word += char(0xE0 | (u >> 12)); word += char(0x80 | ((u >> 6) & 0x3F)); word += char(0x80 | (u & 0x3F)); }
+      if (u < 0x80)
+        word += char(u);
+      else if (u < 0x800) {
+        word += char(0xC0 | (u >> 6));
+        word += char(0x80 | (u & 0x3F));
+      } else {
+        word += char(0xE0 | (u >> 12));
+        word += char(0x80 | ((u >> 6) & 0x3F));
+        word += char(0x80 | (u & 0x3F));
+      }
       any = true;
     }
   }
@@ -164,7 +171,8 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void*, void*, BOOL,
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
   std::u16string cls = className ? className : u"", name = title ? title : u"";
-  if (HWND local = FindLocalWindow(className ? &cls : nullptr, title ? &name : nullptr)) return local;
+  if (HWND local = FindLocalWindow(className ? &cls : nullptr, title ? &name : nullptr))
+    return local;
   if (DeviceConfiguration().singleInstance && SingleInstanceFindRemote(cls, name)) {
     State().remoteClass = cls;
     State().remoteTitle = name;

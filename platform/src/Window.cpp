@@ -10,13 +10,13 @@
 #include <unordered_set>
 
 #include "platform/Device.h"
-#include "platform/Window.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/Host.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowSurface.h"
 #include "platform/src/WindowTree.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Timer {
 
 struct WindowState {
   std::unordered_set<WindowObject*> live;
-  std::vector<WindowObject*> topLevels;   // bottom first
+  std::vector<WindowObject*> topLevels;  // bottom first
   std::vector<std::shared_ptr<WindowClass>> classes;
   std::deque<QueuedMessage> queue;
   std::vector<Timer> timers;
@@ -60,7 +60,7 @@ struct WindowState {
   POINT lastPoint{0, 0};
   uint64_t beginPaints = 0;
   ATOM nextAtom = 0xC000;
-  std::vector<uint32_t> presented;   // the last composed screen, kept for its storage
+  std::vector<uint32_t> presented;  // the last composed screen, kept for its storage
 };
 
 WindowState& State() {
@@ -188,8 +188,8 @@ void Unlink(WindowObject* w) {
 void LinkOnTop(WindowObject* w) {
   auto& list = SiblingList(w);
   if (!w->parent && !w->topmost) {
-    auto firstTopmost = std::find_if(list.begin(), list.end(),
-                                     [](WindowObject* o) { return o->topmost; });
+    auto firstTopmost =
+        std::find_if(list.begin(), list.end(), [](WindowObject* o) { return o->topmost; });
     list.insert(firstTopmost, w);
   } else {
     list.push_back(w);
@@ -283,19 +283,21 @@ void BlitSurface(std::vector<uint32_t>& pixels, int width, int height, const Win
   if (!IsEmpty(area) && w->surface.bits) {
     for (int y = area.top; y < area.bottom; ++y) {
       const uint32_t* from = reinterpret_cast<const uint32_t*>(
-          w->surface.bits + size_t(y - at.y) * size_t(w->surface.stride)) + (area.left - at.x);
+                                 w->surface.bits + size_t(y - at.y) * size_t(w->surface.stride)) +
+                             (area.left - at.x);
       std::memcpy(&pixels[size_t(y) * size_t(width) + size_t(area.left)], from,
                   size_t(area.right - area.left) * 4);
     }
   }
   RECT client{at.x + w->clientOrigin.x, at.y + w->clientOrigin.y,
-              at.x + w->clientOrigin.x + ClientWidth(w), at.y + w->clientOrigin.y + ClientHeight(w)};
+              at.x + w->clientOrigin.x + ClientWidth(w),
+              at.y + w->clientOrigin.y + ClientHeight(w)};
   RECT childClip = Intersect(clip, client);
   if (IsEmpty(childClip)) return;
   for (const WindowObject* c : w->children)
     if (c->visible)
-      BlitSurface(pixels, width, height, c, POINT{client.left + c->rect.left, client.top + c->rect.top},
-                  childClip);
+      BlitSurface(pixels, width, height, c,
+                  POINT{client.left + c->rect.left, client.top + c->rect.top}, childClip);
 }
 
 HWND ChildFromPoint(WindowObject* w, POINT p, POINT at) {
@@ -350,7 +352,8 @@ bool WindowSurfaceTarget(HWND window, BitmapObject** surface, POINT* clientOrigi
 }
 
 HWND CreateSystemWindow(WNDPROC proc, const RECT& screenRect, bool topmost) {
-  HWND w = MakeWindow(nullptr, proc, u"", WS_VISIBLE, 0, screenRect, nullptr, nullptr, true, topmost);
+  HWND w =
+      MakeWindow(nullptr, proc, u"", WS_VISIBLE, 0, screenRect, nullptr, nullptr, true, topmost);
   w->visible = true;
   InvalidateWhole(w, false);
   NoteScreenChanged();
@@ -457,8 +460,8 @@ bool TakeMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   if ((!low && !high) || (WM_TIMER >= low && WM_TIMER <= high)) {
     Timer* t = EarliestTimer();
     if (t && t->due <= now && (!filter || (t->window && IsDescendant(t->window, filter)))) {
-      *msg = MSG{t->window, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->callback), DWORD(now),
-                 s.lastPoint};
+      *msg = MSG{t->window,  WM_TIMER,   t->id, reinterpret_cast<LPARAM>(t->callback),
+                 DWORD(now), s.lastPoint};
       if (remove) t->due = now + t->elapse;
       return true;
     }
@@ -576,8 +579,10 @@ BOOL DestroyWindow(HWND window) {
   NoteScreenChanged();
   if (wasForeground) {
     HWND next = NextForeground(nullptr);
-    if (next) Activate(next);
-    else NotifyTitle();
+    if (next)
+      Activate(next);
+    else
+      NotifyTitle();
   }
   return TRUE;
 }
@@ -613,8 +618,10 @@ BOOL ShowWindow(HWND window, int command) {
   NoteScreenChanged();
   if (show && !was) InvalidateWhole(window, true);
   if (!window->parent && !window->system) {
-    if (show) Activate(window);
-    else if (State().foreground == window) Activate(NextForeground(window));
+    if (show)
+      Activate(window);
+    else if (State().foreground == window)
+      Activate(NextForeground(window));
   }
   return was ? TRUE : FALSE;
 }
@@ -705,9 +712,9 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT low, UINT high, UINT remove) {
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !IsLiveWindow(window)) return FALSE;
   WindowState& s = State();
-  s.queue.push_back(QueuedMessage{
-      MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint},
-      s.controlDown});
+  s.queue.push_back(
+      QueuedMessage{MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint},
+                    s.controlDown});
   return TRUE;
 }
 
@@ -726,7 +733,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return 0;
   }
   if (!IsLiveWindow(msg->hwnd)) return 0;
-  if (msg->message != WM_PAINT) return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message != WM_PAINT)
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   // A window procedure that ignores WM_PAINT must not be asked again and again.
   uint64_t paints = State().beginPaints;
   LRESULT result = SendMessageW(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
@@ -745,9 +753,7 @@ void PostQuitMessage(int exitCode) {
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsLiveWindow(window)) return 0;
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_ERASEBKGND: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       HBRUSH brush = window->windowClass ? window->windowClass->background : nullptr;
@@ -755,15 +761,12 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       FillSurface(*dc->target, dc->clip, ColorToPixel(brush->color));
       return 1;
     }
-    case WM_PAINT:
-      window->hasInvalid = false;
-      return 0;
+    case WM_PAINT: window->hasInvalid = false; return 0;
     case WM_SETTEXT:
       window->title = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
       if (State().foreground == window) NotifyTitle();
       return TRUE;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -799,8 +802,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   paint->hdc = dc;
   paint->rcPaint = invalid;
   paint->fErase = FALSE;
-  if (erase) paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)
-                                 ? FALSE : TRUE;
+  if (erase)
+    paint->fErase =
+        SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   NoteScreenChanged();
   return dc;
 }
@@ -877,7 +881,7 @@ int TranslateAcceleratorW(HWND window, HACCEL table, MSG* msg) {
     if (virtualKey != key || a.key != WORD(msg->wParam)) continue;
     if (virtualKey) {
       if (bool(a.fVirt & FCONTROL) != control) continue;
-      if (a.fVirt & (FSHIFT | FALT)) continue;   // the device's keyboard has neither
+      if (a.fVirt & (FSHIFT | FALT)) continue;  // the device's keyboard has neither
     }
     SendMessageW(window, WM_COMMAND, WPARAM(a.cmd) | (WPARAM(1) << 16), 0);
     return 1;

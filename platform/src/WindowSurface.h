@@ -3,8 +3,8 @@
 // for painting (for BeginPaint: the invalid region).
 #pragma once
 
-#include "platform/Types.h"
 #include "platform/src/GdiObjects.h"
+#include "platform/Types.h"
 
 // False for a window that is not alive. The client origin is the client area's
 // top-left corner in surface pixels; clip is the client area in surface pixels.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Types.h"
 #include "platform/src/GdiObjects.h"
+#include "platform/Types.h"
 
 struct WindowClass {
   std::u16string name;
@@ -20,7 +20,7 @@ struct WindowClass {
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
   HBRUSH background = nullptr;
-  int windows = 0;   // live windows of the class; it cannot be unregistered while > 0
+  int windows = 0;  // live windows of the class; it cannot be unregistered while > 0
 };
 
 struct WindowObject {
@@ -30,7 +30,7 @@ struct WindowObject {
   std::u16string title;
   DWORD style = 0;
   DWORD exStyle = 0;
-  RECT rect{};                 // parent client coordinates; screen for top-level windows
+  RECT rect{};  // parent client coordinates; screen for top-level windows
   WindowObject* parent = nullptr;
   std::vector<WindowObject*> children;
   HINSTANCE instance = nullptr;
@@ -40,7 +40,7 @@ struct WindowObject {
   bool destroying = false;
   bool hasInvalid = false;
   bool erase = false;
-  RECT invalid{};              // client coordinates, the union of what was invalidated
+  RECT invalid{};  // client coordinates, the union of what was invalidated
   BitmapObject surface;
   POINT clientOrigin{0, 0};
 };
@@ -56,7 +56,7 @@ RECT WindowScreenRect(HWND window);
 
 // The loop's work, for DevicePump and GetMessageW.
 bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
-int64_t MillisecondsToNextTimer();   // -1: no timer
+int64_t MillisecondsToNextTimer();  // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
 void NoteScreenChanged();
 // Shows the composed screen on a host that shows frames, when it changed. While the

@@ -46,8 +46,7 @@ inline Pairs PairsOf(const PairList& list) {
 class DeviceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vexo-l10n-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-l10n-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     std::filesystem::create_directories(root_ / "user");

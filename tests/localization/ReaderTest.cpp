@@ -30,7 +30,8 @@ std::vector<FileCase> FileCases() {
       {"EscapedCrAndLineBreak", Latin1(u"a\\rb|c\\\nd\n"), {{u"a\rb", u"c\nd"}}},
       {"TrailingBackslashDropped", Latin1(u"S|T\\"), {{u"S", u"T"}}},
       {"TrailingBackslashInSource", Latin1(u"S\\"), {{u"S", u""}}},
-      {"NulEndsText", Latin1(std::u16string(u"A|B\r\nC|D\r\n\0E|F\r\n", 16)),
+      {"NulEndsText",
+       Latin1(std::u16string(u"A|B\r\nC|D\r\n\0E|F\r\n", 16)),
        {{u"A", u"B"}, {u"C", u"D"}}},
       {"NulInsideField", Utf16(std::u16string(u"A|B\0C|D", 7)), {{u"A", u"B"}}},
       {"DuplicatesKept", Latin1(u"S|1\nS|2\n"), {{u"S", u"1"}, {u"S", u"2"}}},
@@ -42,7 +43,12 @@ std::vector<FileCase> FileCases() {
       {"EmptySourceDropped", Latin1(u"|T\r\nA|B\r\n"), {{u"T", u""}, {u"A", u"B"}}},
       {"NoFinalLineBreak", Utf16(u"A|B"), {{u"A", u"B"}}},
       // The last single byte of an odd-length UTF-16 file is dropped.
-      {"Utf16OddLength", [] { Bytes b = Utf16(u"A|B\r\nC|D"); b.push_back('E'); return b; }(),
+      {"Utf16OddLength",
+       [] {
+         Bytes b = Utf16(u"A|B\r\nC|D");
+         b.push_back('E');
+         return b;
+       }(),
        {{u"A", u"B"}, {u"C", u"D"}}},
       {"Utf16OddLengthOneByte", {0xFF, 0xFE, 'x'}, {}},
   };

@@ -8,8 +8,15 @@
 namespace {
 
 const Text ShownTexts[] = {
-    u"Result too large", u"Error", u"Undefined", u"Backspace", u"Set Memory",
-    u"Error. Cannot load the skin file:\n%s", u"Edit", u"Copy", u"Paste",
+    u"Result too large",
+    u"Error",
+    u"Undefined",
+    u"Backspace",
+    u"Set Memory",
+    u"Error. Cannot load the skin file:\n%s",
+    u"Edit",
+    u"Copy",
+    u"Paste",
 };
 
 class SampleDictionariesTest : public DeviceFixture {};

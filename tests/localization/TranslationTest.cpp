@@ -25,13 +25,10 @@ TEST(DictionaryLookupTest, LookupIsExactAndTheFirstPairCounts) {
     std::u16string found;  // FindTranslation
     std::u16string shown;  // Translate
   } cases[] = {
-      {u"Error", u"Fehler", u"Fehler"},
-      {u"error", u"", u"error"},          // case matters
-      {u"Error ", u"", u"Error "},         // nothing is trimmed
-      {u"Copy", u"", u"Copy"},             // an empty translation is none, later pairs unseen
-      {u"Paste", u"", u"Paste"},
-      {u"Unknown", u"", u"Unknown"},
-      {u"", u"", u""},
+      {u"Error", u"Fehler", u"Fehler"}, {u"error", u"", u"error"},  // case matters
+      {u"Error ", u"", u"Error "},                                  // nothing is trimmed
+      {u"Copy", u"", u"Copy"},  // an empty translation is none, later pairs unseen
+      {u"Paste", u"", u"Paste"},        {u"Unknown", u"", u"Unknown"}, {u"", u"", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
@@ -134,8 +131,7 @@ TEST_F(DictionaryStringTableTest, ProgramStringsAndTheirTranslations) {
 
   // The source must hold the line break as the string does.
   const std::u16string translated(120, u'\u00E9');
-  AddAll(dictionary.pairs, {{skinError, translated},
-                            {u"Backspace", u"R\u00FCcktaste"}});
+  AddAll(dictionary.pairs, {{skinError, translated}, {u"Backspace", u"R\u00FCcktaste"}});
   ASSERT_EQ(dictionary.LoadTranslatedString(instance, 302, buffer, 100), 99);
   EXPECT_EQ(std::u16string(buffer), translated.substr(0, 99));
   EXPECT_EQ(dictionary.LoadTranslatedString(instance, 307, buffer, 100), 9);

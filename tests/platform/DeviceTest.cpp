@@ -70,9 +70,9 @@ struct DpiCase {
 };
 
 TEST_F(DeviceTest, DefaultDpiFollowsTheScreenSize) {
-  for (DpiCase c : {DpiCase{240, 320, 0, 96, 26}, DpiCase{480, 640, 0, 192, 52},
-                    DpiCase{640, 480, 0, 192, 52}, DpiCase{479, 479, 0, 96, 26},
-                    DpiCase{240, 320, 131, 131, 35}}) {
+  for (DpiCase c :
+       {DpiCase{240, 320, 0, 96, 26}, DpiCase{480, 640, 0, 192, 52}, DpiCase{640, 480, 0, 192, 52},
+        DpiCase{479, 479, 0, 96, 26}, DpiCase{240, 320, 131, 131, 35}}) {
     Start(c.width, c.height, c.dpi);
     EXPECT_EQ(DeviceBarHeight(), c.bar) << c.width << "x" << c.height;
     HDC screen = GetDC(nullptr);
@@ -226,8 +226,7 @@ LRESULT Program(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                  r.top - parent.top + at.y - DragStart.y, r.right - r.left, r.bottom - r.top, TRUE);
       return 0;
     }
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

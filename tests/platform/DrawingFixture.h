@@ -16,7 +16,8 @@ class DrawingDevice : public ::testing::Test {
  protected:
   void StartDevice(int width = 240, int height = 320, int dpi = 0) {
     if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "vexo-drawing-XXXXXX").string();
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "vexo-drawing-XXXXXX").string();
       ASSERT_NE(mkdtemp(pattern.data()), nullptr);
       root_ = pattern;
       std::filesystem::create_directories(UserRoot());

@@ -31,7 +31,8 @@ std::string ReadAll(const char16_t* path) {
 TEST_F(FileTest, PathsMatchWithoutCaseAndSkipEmptyComponents) {
   WriteFile(UserRoot() / "Windows" / "calculator_ENG.txt", "dictionary");
   const char16_t* spellings[] = {u"\\windows\\Calculator_eng.txt", u"\\WINDOWS\\CALCULATOR_ENG.TXT",
-                                 u"\\\\Windows\\\\\\calculator_ENG.txt", u"Windows/calculator_eng.txt",
+                                 u"\\\\Windows\\\\\\calculator_ENG.txt",
+                                 u"Windows/calculator_eng.txt",
                                  u"\\Windows\\.\\Sub\\..\\calculator_eng.txt"};
   for (const char16_t* path : spellings) EXPECT_EQ(ReadAll(path), "dictionary");
   EXPECT_EQ(ReadAll(u"\\Windows\\Calculator_eng"), "<none>");
@@ -69,8 +70,8 @@ TEST_F(FileTest, OnlyReadingRegularFilesThatExist) {
   EXPECT_EQ(Open(u"\\Windows\\folder"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(Open(u"\\Windows\\fifo"), INVALID_HANDLE_VALUE) << "and does not wait for a writer";
   EXPECT_EQ(Open(nullptr), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(CreateFileW(u"\\Windows\\f.txt", GENERIC_READ | 0x40000000, 0, nullptr, OPEN_EXISTING, 0,
-                        nullptr),
+  EXPECT_EQ(CreateFileW(u"\\Windows\\f.txt", GENERIC_READ | 0x40000000, 0, nullptr, OPEN_EXISTING,
+                        0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(CreateFileW(u"\\Windows\\f.txt", GENERIC_READ, 0, nullptr, 2, 0, nullptr),
             INVALID_HANDLE_VALUE);

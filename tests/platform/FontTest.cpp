@@ -21,7 +21,8 @@ HFONT MakeFont(LONG height, LONG weight = FW_NORMAL) {
 
 SIZE Measure(HDC dc, const std::u16string& text) {
   SIZE size{-1, -1};
-  EXPECT_TRUE(GetTextExtentExPointW(dc, text.c_str(), int(text.size()), 0, nullptr, nullptr, &size));
+  EXPECT_TRUE(
+      GetTextExtentExPointW(dc, text.c_str(), int(text.size()), 0, nullptr, nullptr, &size));
   return size;
 }
 
@@ -255,8 +256,10 @@ TEST_F(FontTest, GlyphsAreBlendedInTheTextColourOnBothFormats) {
       ASSERT_EQ(GetPixel(dibDc, x, y), c) << "both formats get the same ink";
       ASSERT_EQ(GetRValue(c) >= 200, true);
       ASSERT_EQ(GetGValue(c), GetBValue(c)) << "only toward the text colour";
-      if (c == RGB(200, 0, 0)) ++solid;
-      else if (c != RGB(255, 255, 255)) ++partial;
+      if (c == RGB(200, 0, 0))
+        ++solid;
+      else if (c != RGB(255, 255, 255))
+        ++partial;
     }
   EXPECT_GT(solid, 100);
   EXPECT_GT(partial, 20) << "edges are anti-aliased";

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/Gdi.h"
-#include "platform/Window.h"
 #include "platform/src/GdiObjects.h"
+#include "platform/Window.h"
 #include "tests/platform/DrawingFixture.h"
 
 namespace {
@@ -93,7 +93,7 @@ TEST_F(GdiTest, PositiveHeightDibKeepsItsRowsBottomFirst) {
   uint8_t* bits = nullptr;
   HDC dc = DibDc(2, 3, &bits);
   Fill(dc, RECT{0, 0, 1, 1}, RGB(1, 2, 3));  // the top-left pixel
-  const uint8_t* lastStored = bits + 2 * 8;   // stride of 2 pixels: 6, padded to 8
+  const uint8_t* lastStored = bits + 2 * 8;  // stride of 2 pixels: 6, padded to 8
   EXPECT_EQ(lastStored[0], 3);
   EXPECT_EQ(lastStored[2], 1);
   EXPECT_EQ(bits[0], 0);
@@ -169,8 +169,8 @@ TEST_F(GdiTest, BitBltClipsAtEveryEdge) {
           for (int x = 0; x < D; ++x) {
             int64_t i = int64_t(x) - c.x, j = int64_t(y) - c.y;
             int64_t sx = c.xs + i, sy = c.ys + j;
-            bool copied = i >= 0 && j >= 0 && i < c.width && j < c.height && sx >= 0 &&
-                          sy >= 0 && sx < S && sy < S;
+            bool copied = i >= 0 && j >= 0 && i < c.width && j < c.height && sx >= 0 && sy >= 0 &&
+                          sx < S && sy < S;
             COLORREF expected = copied ? sourceColor(int(sx), int(sy)) : untouched;
             ASSERT_EQ(GetPixel(dst, x, y), expected) << "at " << x << "," << y;
           }
@@ -201,7 +201,9 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       bool inside = x >= 3 && x < 6 && y >= 2 && y < 5;
-      COLORREF expected = !inside ? RGB(0, 0, 0) : (x == 3 && y == 2) ? RGB(0, 255, 0) : RGB(255, 0, 0);
+      COLORREF expected = !inside              ? RGB(0, 0, 0)
+                          : (x == 3 && y == 2) ? RGB(0, 255, 0)
+                                               : RGB(255, 0, 0);
       EXPECT_EQ(GetPixel(view, x, y), expected) << x << "," << y;
     }
   }

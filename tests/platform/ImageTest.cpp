@@ -1,7 +1,7 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -41,7 +41,8 @@ void WriteGif(const std::filesystem::path& path, int width, int height,
     GifByteType extension[4];
     size_t n = EGifGCBToExtension(&control, extension);
     ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(n), extension), GIF_OK);
-    ASSERT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr),
+              GIF_OK);
     std::vector<int> rows;
     if (f.interlaced) {
       const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -219,7 +220,8 @@ TEST_F(ImageTest, PicturesBeyondTheBoundsAreRefused) {
     int width, height;
     bool loads;
   };
-  const Case sides[] = {{MaxImageSide, 1, true}, {MaxImageSide + 1, 1, false}, {1, MaxImageSide + 1, false}};
+  const Case sides[] = {
+      {MaxImageSide, 1, true}, {MaxImageSide + 1, 1, false}, {1, MaxImageSide + 1, false}};
   std::filesystem::create_directories(Skin("x").parent_path());
   for (const Case& c : sides) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -227,7 +229,12 @@ TEST_F(ImageTest, PicturesBeyondTheBoundsAreRefused) {
     ASSERT_EQ(IMG_SavePNG(s, Skin("p.png").c_str()), 0);
     ASSERT_EQ(SDL_SaveBMP(s, Skin("p.bmp").c_str()), 0);
     SDL_FreeSurface(s);
-    GifFrame frame{0, 0, c.width, c.height, false, NO_TRANSPARENT_COLOR,
+    GifFrame frame{0,
+                   0,
+                   c.width,
+                   c.height,
+                   false,
+                   NO_TRANSPARENT_COLOR,
                    std::vector<GifPixelType>(size_t(c.width) * size_t(c.height), 3)};
     WriteGif(Skin("p.gif"), c.width, c.height, {frame});
     for (const char16_t* path : {u"\\Windows\\p.png", u"\\Windows\\p.bmp", u"\\Windows\\p.gif"}) {
@@ -281,8 +288,7 @@ TEST_F(ImageTest, CorruptedFilesAreHandledSafely) {
     const std::string original = ReadBytes(Skin(name));
     for (int round = 0; round < 150; ++round) {
       std::string damaged = original;
-      for (int k = 0; k < 1 + round % 4; ++k)
-        damaged[next() % damaged.size()] = char(next());
+      for (int k = 0; k < 1 + round % 4; ++k) damaged[next() % damaged.size()] = char(next());
       if (round % 5 == 0) damaged.resize(next() % damaged.size());
       WriteFile(Skin("damaged"), damaged);
       HBITMAP bitmap = SHLoadImageFile(u"\\Windows\\damaged");

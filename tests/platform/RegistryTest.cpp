@@ -1,10 +1,10 @@
 // HKEY_CURRENT_USER on its SQLite file: key and value naming, the query protocol and
 // its error codes, transactions made durable by flush and close, and what happens to
 // a store that is damaged or cannot be written.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +70,8 @@ class RegistryTest : public ::testing::Test {
 
   HKEY Create(const char16_t* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key, disposition),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, disposition),
               ERROR_SUCCESS);
     return key;
   }
@@ -95,7 +95,8 @@ class RegistryTest : public ::testing::Test {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(StorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM entries ORDER BY id", -1, &s, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT data FROM entries ORDER BY id", -1, &s, nullptr),
+              SQLITE_OK);
     while (s && sqlite3_step(s) == SQLITE_ROW) {
       auto* p = static_cast<const BYTE*>(sqlite3_column_blob(s, 0));
       values.emplace_back(p, p + sqlite3_column_bytes(s, 0));
@@ -124,8 +125,9 @@ TEST_F(RegistryTest, EverySpellingOfAPathNamesOneKey) {
   ASSERT_EQ(Set(key, u"SkinFolder", REG_SZ, TextBytes(u"\\Skins")), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  for (const char16_t* spelling : {u"Software\\Tarnwell\\Vexo Calculator", u"\\\\SOFTWARE\\\\tarnwell\\Vexo calculator\\",
-                                   u"software\\Tarnwell\\VEXO CALCULATOR\\\\"}) {
+  for (const char16_t* spelling :
+       {u"Software\\Tarnwell\\Vexo Calculator", u"\\\\SOFTWARE\\\\tarnwell\\Vexo calculator\\",
+        u"software\\Tarnwell\\VEXO CALCULATOR\\\\"}) {
     SCOPED_TRACE(std::string(spelling, spelling + std::char_traits<char16_t>::length(spelling)));
     HKEY again = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, spelling, 0, KEY_ALL_ACCESS, &again), ERROR_SUCCESS);
@@ -141,7 +143,8 @@ TEST_F(RegistryTest, EverySpellingOfAPathNamesOneKey) {
 
   // The keys above were made too, and a key opened below one is the same key.
   HKEY parent = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tarnwell", 0, KEY_ALL_ACCESS, &parent), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tarnwell", 0, KEY_ALL_ACCESS, &parent),
+            ERROR_SUCCESS);
   HKEY child = nullptr;
   ASSERT_EQ(RegOpenKeyExW(parent, u"vexo calculator", 0, KEY_ALL_ACCESS, &child), ERROR_SUCCESS);
   DWORD type = 0;
@@ -167,7 +170,8 @@ TEST_F(RegistryTest, ValueNamesIgnoreCaseAndKeepTheirFirstSpellingAndPlace) {
     DWORD type;
     Bytes bytes;
   };
-  const std::vector<Expected> expected = {{u"FileType", REG_SZ, TextBytes(u"png")}, {u"Cur", REG_BINARY, Bytes(8, 1)}};
+  const std::vector<Expected> expected = {{u"FileType", REG_SZ, TextBytes(u"png")},
+                                          {u"Cur", REG_BINARY, Bytes(8, 1)}};
   for (DWORD i = 0; i < expected.size(); ++i) {
     char16_t name[32];
     DWORD chars = 32, type = 0;
@@ -180,9 +184,11 @@ TEST_F(RegistryTest, ValueNamesIgnoreCaseAndKeepTheirFirstSpellingAndPlace) {
   }
   char16_t name[32];
   DWORD chars = 32;
-  EXPECT_EQ(RegEnumValueW(key, 2, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegEnumValueW(key, 2, name, &chars, nullptr, nullptr, nullptr, nullptr),
+            ERROR_NO_MORE_ITEMS);
   chars = 3;  // "FileType" needs 9 with its NUL
-  EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);
 
   EXPECT_EQ(RegDeleteValueW(key, u"filetype"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueW(key, u"FileType"), ERROR_FILE_NOT_FOUND);
@@ -197,10 +203,10 @@ TEST_F(RegistryTest, QueryGivesSizesAndRefusesShortBuffers) {
 
   struct Case {
     const char16_t* name;
-    DWORD room;        // buffer size passed; ~0u: no buffer
+    DWORD room;  // buffer size passed; ~0u: no buffer
     LONG result;
     DWORD sizeAfter;
-    Bytes bytes;       // the buffer afterwards (room 8, filled with 0xAA first)
+    Bytes bytes;  // the buffer afterwards (room 8, filled with 0xAA first)
   };
   const BYTE F = 0xAA;
   const Case cases[] = {
@@ -217,7 +223,9 @@ TEST_F(RegistryTest, QueryGivesSizesAndRefusesShortBuffers) {
     Bytes buffer(8, F);
     DWORD size = c.room == ~0u ? 0 : c.room;
     DWORD type = 0;
-    EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, c.room == ~0u ? nullptr : buffer.data(), &size), c.result);
+    EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, c.room == ~0u ? nullptr : buffer.data(),
+                               &size),
+              c.result);
     EXPECT_EQ(size, c.sizeAfter);
     EXPECT_EQ(buffer, c.bytes);
   }
@@ -250,7 +258,8 @@ TEST_F(RegistryTest, BadArgumentsAndHandlesGiveTheirErrorCodes) {
   EXPECT_EQ(Set(key, tooLong.c_str(), REG_DWORD, four), ERROR_INVALID_PARAMETER);
   std::u16string longKey(256, u'k');
   HKEY refused = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, longKey.c_str(), 0, nullptr, 0, 0, nullptr, &refused, nullptr),
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, longKey.c_str(), 0, nullptr, 0, 0, nullptr, &refused,
+                            nullptr),
             ERROR_INVALID_PARAMETER);
   // A lone surrogate has no text form in the store.
   const char16_t lone[] = {u'a', char16_t(0xD800), 0};
@@ -326,7 +335,9 @@ TEST_F(RegistryTest, EachDeviceRunUsesTheFileItIsGiven) {
 TEST_F(RegistryTest, ADamagedStoreIsSetAsideAndReplaced) {
   // A real store with data, its pages then overwritten in the middle.
   HKEY key = Create(u"Software\\Test");
-  for (int i = 0; i < 200; ++i) Set(key, (u"V" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(i, u'x')).c_str(), REG_BINARY, Bytes(300, BYTE(i)));
+  for (int i = 0; i < 200; ++i)
+    Set(key, (u"V" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(i, u'x')).c_str(),
+        REG_BINARY, Bytes(300, BYTE(i)));
   RegCloseKey(key);
   DeviceStop();
   Bytes real = ReadFileBytes(StorePath());
@@ -392,7 +403,8 @@ TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
   fs::path foreign = dir_ / "foreign.sqlite3";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   Bytes before = ReadFileBytes(foreign);
@@ -400,7 +412,8 @@ TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
 
   testing::internal::CaptureStderr();
   HKEY key = nullptr;
-  LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key, nullptr);
+  LONG result = RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr,
+                                &key, nullptr);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(result, ERROR_SUCCESS);
   EXPECT_NE(said.find("not a settings store"), std::string::npos) << said;
@@ -414,12 +427,15 @@ TEST_F(RegistryTest, AStoreThatCannotBeMadeRefusesEveryOpening) {
   Start(dir_ / "plain-file" / "registry.sqlite3");
   testing::internal::CaptureStderr();
   HKEY key = nullptr;
-  EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+  EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(key, nullptr);
-  EXPECT_NE(RegSetValueExW(HKEY_CURRENT_USER, u"X", 0, REG_DWORD, Bytes(4).data(), 4), ERROR_SUCCESS);
+  EXPECT_NE(RegSetValueExW(HKEY_CURRENT_USER, u"X", 0, REG_DWORD, Bytes(4).data(), 4),
+            ERROR_SUCCESS);
   std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once, not at every call: " << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1)
+      << "said once, not at every call: " << said;
 }
 
 TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
@@ -441,7 +457,8 @@ TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
     EXPECT_EQ(Set(readable, u"Kept", REG_DWORD, {6, 0, 0, 0}), ERROR_ACCESS_DENIED);
     RegCloseKey(readable);
     HKEY missing = nullptr;
-    EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, 0, nullptr, &missing, nullptr),
+    EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, 0, nullptr,
+                              &missing, nullptr),
               ERROR_SUCCESS);
     DeviceStop();
   };
@@ -473,7 +490,7 @@ TEST_F(RegistryTest, AFailedCommitIsReportedAndLosesNothingStoredBefore) {
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
   auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved {};
+  rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit tight = saved;
   tight.rlim_cur = 256 * 1024;
@@ -518,8 +535,10 @@ TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
   auto put = [](const char* name, const char* value) {
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   };
   const char* names[] = {"VEXOCALC_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
   std::optional<std::string> saved[3];

@@ -4,8 +4,8 @@
 
 #include "platform/Device.h"
 #include "platform/Resources.h"
-#include "platform/Window.h"
 #include "platform/src/ResourceObjects.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -22,13 +22,12 @@ struct StringCase {
 };
 
 TEST_F(ResourcesTest, TheStringTableHoldsTheProgramsTexts) {
-  for (StringCase c : {StringCase{1, u"Calculator"}, StringCase{3, u"CALC"}, StringCase{104, u"Edit"},
-                       StringCase{301, u"Done "},
-                       StringCase{302, u"Error. Cannot load the skin file:\n%s"},
-                       StringCase{303, u"\\Software\\Tarnwell\\Vexo Calculator"},
-                       StringCase{304, u"Error"}, StringCase{305, u"Result too large"},
-                       StringCase{306, u"Undefined"}, StringCase{307, u"Backspace"},
-                       StringCase{308, u"Set Memory"}}) {
+  for (StringCase c :
+       {StringCase{1, u"Calculator"}, StringCase{3, u"CALC"}, StringCase{104, u"Edit"},
+        StringCase{301, u"Done "}, StringCase{302, u"Error. Cannot load the skin file:\n%s"},
+        StringCase{303, u"\\Software\\Tarnwell\\Vexo Calculator"}, StringCase{304, u"Error"},
+        StringCase{305, u"Result too large"}, StringCase{306, u"Undefined"},
+        StringCase{307, u"Backspace"}, StringCase{308, u"Set Memory"}}) {
     char16_t buffer[100];
     std::u16string expected = c.text;
     EXPECT_EQ(LoadStringW(program, c.id, buffer, 100), int(expected.size())) << c.id;
@@ -137,7 +136,8 @@ TEST_F(ResourcesTest, OnlyIconGroup105Exists) {
     EXPECT_EQ(icon->images[i].pixels.size(), size_t(sizes[i] * sizes[i]));
   }
   // The same picture at every size: the 64-pixel image is the 16-pixel one enlarged.
-  EXPECT_EQ(icon->images[0].pixels[size_t(12 * 64 + 36)], icon->images[2].pixels[size_t(3 * 16 + 9)]);
+  EXPECT_EQ(icon->images[0].pixels[size_t(12 * 64 + 36)],
+            icon->images[2].pixels[size_t(3 * 16 + 9)]);
   EXPECT_EQ(GetModuleHandleW(u"other.dll"), nullptr);
 }
 

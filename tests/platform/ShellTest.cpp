@@ -27,14 +27,9 @@ LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       EnableMenuItem(reinterpret_cast<HMENU>(wParam), 40005,
                      MF_BYCOMMAND | (GreyPaste ? MF_GRAYED : MF_ENABLED));
       return 0;
-    case WM_SETTINGCHANGE:
-      SHHandleWMSettingChange(window, wParam, lParam, &Activation);
-      return 0;
-    case WM_ACTIVATE:
-      SHHandleWMActivate(window, wParam, lParam, &Activation, 0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE: SHHandleWMSettingChange(window, wParam, lParam, &Activation); return 0;
+    case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &Activation, 0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -47,9 +42,7 @@ std::vector<UINT> Messages(UINT only) {
 
 class ShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Start(240, 320);
-  }
+  void SetUp() override { Start(240, 320); }
   void Start(int width, int height) {
     DeviceConfig config;
     config.width = width;
@@ -123,7 +116,8 @@ TEST_F(ShellTest, ToolbarMessagesReadAndRenameTheButton) {
   info.pszText = text;
   info.cchText = 256;
   ASSERT_NE(SendMessageW(bar, TB_GETBUTTONINFOW, WPARAM(button.idCommand),
-                         reinterpret_cast<LPARAM>(&info)), 0);
+                         reinterpret_cast<LPARAM>(&info)),
+            0);
   EXPECT_EQ(std::u16string(text), u"Edit");
   HMENU popup = reinterpret_cast<HMENU>(info.lParam);
   ASSERT_NE(popup, nullptr);
@@ -154,7 +148,8 @@ TEST_F(ShellTest, TappingTheButtonPreparesThenShowsThePopup) {
   EXPECT_EQ(items[1], std::make_pair(std::u16string(u"Paste"), true));
   std::vector<uint32_t> after = DeviceScreen(&width, &height);
   POINT copy = ItemCentre(0);
-  EXPECT_NE(before[size_t(copy.y) * 240 + size_t(copy.x)], after[size_t(copy.y) * 240 + size_t(copy.x)]);
+  EXPECT_NE(before[size_t(copy.y) * 240 + size_t(copy.x)],
+            after[size_t(copy.y) * 240 + size_t(copy.x)]);
 
   Log.clear();
   Tap(copy.x, copy.y);

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/Device.h"
-#include "platform/Window.h"
 #include "platform/src/SingleInstance.h"
+#include "platform/Window.h"
 
 namespace fs = std::filesystem;
 
@@ -27,12 +27,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -70,8 +74,10 @@ class SingleInstanceTest : public ::testing::Test {
         return -1;
       }
       pollfd listening{SingleInstanceDescriptor(), POLLIN, 0};
-      if (listening.fd >= 0 && poll(&listening, 1, 20) > 0) SingleInstanceServe();
-      else usleep(5000);
+      if (listening.fd >= 0 && poll(&listening, 1, 20) > 0)
+        SingleInstanceServe();
+      else
+        usleep(5000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -108,14 +114,18 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsMendedOrRefused) {
     bool listens;
   };
   const Case cases[] = {
-      {"open to everyone: made private", [](const fs::path& f) {
+      {"open to everyone: made private",
+       [](const fs::path& f) {
          fs::create_directory(f);
          chmod(f.c_str(), 0777);
-       }, true},
-      {"a symbolic link to elsewhere", [](const fs::path& f) {
+       },
+       true},
+      {"a symbolic link to elsewhere",
+       [](const fs::path& f) {
          fs::create_directory(f.parent_path() / "elsewhere");
          fs::create_directory_symlink(f.parent_path() / "elsewhere", f);
-       }, false},
+       },
+       false},
       {"a plain file", [](const fs::path& f) { std::fclose(std::fopen(f.c_str(), "w")); }, false},
   };
   for (const Case& c : cases) {
@@ -160,9 +170,9 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = u"VexoInstanceTest";
   ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window = CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window =
+      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(SingleInstanceListen());
   raises = 0;
@@ -206,8 +216,7 @@ TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s",
-                (Folder() / "instance").c_str());
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (Folder() / "instance").c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(fd);
   ASSERT_TRUE(fs::exists(Folder() / "instance"));

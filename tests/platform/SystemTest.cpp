@@ -45,8 +45,10 @@ TEST_F(SystemTest, DecimalSeparatorFromTheConfigurationOrTheLocale) {
   setenv("LC_ALL", "C", 1);
   Start();
   EXPECT_EQ(Separator(), u".");
-  if (saved.empty()) unsetenv("LC_ALL");
-  else setenv("LC_ALL", saved.c_str(), 1);
+  if (saved.empty())
+    unsetenv("LC_ALL");
+  else
+    setenv("LC_ALL", saved.c_str(), 1);
 }
 
 TEST_F(SystemTest, MessageBoxGoesToStandardErrorAndBeepsAreCounted) {

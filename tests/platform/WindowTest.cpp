@@ -61,8 +61,8 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override { DeviceStop(); }
 
-  HWND Make(DWORD style = WS_VISIBLE, HWND parent = nullptr, RECT r = {CW_USEDEFAULT, CW_USEDEFAULT,
-                                                                       CW_USEDEFAULT, CW_USEDEFAULT}) {
+  HWND Make(DWORD style = WS_VISIBLE, HWND parent = nullptr,
+            RECT r = {CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT}) {
     int w = r.right == CW_USEDEFAULT ? CW_USEDEFAULT : r.right - r.left;
     int h = r.bottom == CW_USEDEFAULT ? CW_USEDEFAULT : r.bottom - r.top;
     return CreateWindowExW(0, u"Recorder", u"Title", style, r.left, r.top, w, h, parent, nullptr,
@@ -84,8 +84,9 @@ TEST_F(WindowTest, CreationSendsCreateThenSizeAndDestructionGoesChildrenFirst) {
   ASSERT_GE(parentMessages.size(), 2u);
   EXPECT_EQ(parentMessages[0], WM_CREATE);
   EXPECT_EQ(parentMessages[1], WM_SIZE);
-  auto size = std::find_if(Log.begin(), Log.end(),
-                           [&](const Logged& l) { return l.window == child && l.message == WM_SIZE; });
+  auto size = std::find_if(Log.begin(), Log.end(), [&](const Logged& l) {
+    return l.window == child && l.message == WM_SIZE;
+  });
   ASSERT_NE(size, Log.end());
   EXPECT_EQ(size->lParam, MAKELPARAM(40, 30));
 
@@ -102,9 +103,11 @@ TEST_F(WindowTest, CreationSendsCreateThenSizeAndDestructionGoesChildrenFirst) {
 }
 
 TEST_F(WindowTest, BadCreationsFail) {
-  EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(
+      CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+      nullptr);
+  EXPECT_EQ(CreateWindowExW(0, nullptr, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
             nullptr);
-  EXPECT_EQ(CreateWindowExW(0, nullptr, u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(Make(WS_CHILD), nullptr);  // a child needs a parent
   HWND huge = CreateWindowExW(0, u"Recorder", nullptr, 0, -100000, 0, 1 << 30, -5, nullptr, nullptr,
                               nullptr, nullptr);
@@ -177,9 +180,9 @@ TEST_F(WindowTest, AChildIsComposedOverItsParentEvenAfterTheParentRepaints) {
   PaintColor = RGB(255, 0, 0);
   InvalidateRect(parent, nullptr, FALSE);
   UpdateWindow(parent);
-  EXPECT_EQ(Pixel(20, top + 20), 0x000000u);   // the child's frame
-  EXPECT_EQ(Pixel(30, top + 30), 0x00FF00u);   // the child's client area
-  EXPECT_EQ(Pixel(60, top + 30), 0xFF0000u);   // the parent beside it
+  EXPECT_EQ(Pixel(20, top + 20), 0x000000u);  // the child's frame
+  EXPECT_EQ(Pixel(30, top + 30), 0x00FF00u);  // the child's client area
+  EXPECT_EQ(Pixel(60, top + 30), 0xFF0000u);  // the parent beside it
   EXPECT_EQ(WindowFromPoint(POINT{30, top + 30}), child);
   // A child reaching past its parent is cut at the parent's edge.
   PaintColor = RGB(0, 255, 0);
@@ -222,7 +225,8 @@ TEST_F(WindowTest, WindowTimersGoToTheWindowAndDieWithIt) {
   EXPECT_EQ(SetTimer(window, 5, 50, nullptr), 5u);
   DevicePump(120);
   int timers = 0;
-  for (const Logged& l : Log) timers += l.window == window && l.message == WM_TIMER && l.wParam == 5;
+  for (const Logged& l : Log)
+    timers += l.window == window && l.message == WM_TIMER && l.wParam == 5;
   EXPECT_EQ(timers, 2);
   DestroyWindow(window);
   EXPECT_FALSE(KillTimer(window, 5));
@@ -304,8 +308,9 @@ struct PointCase {
 
 TEST_F(WindowTest, PtInRectExcludesRightAndBottom) {
   RECT r{10, 20, 30, 40};
-  for (PointCase c : {PointCase{{10, 20}, true}, PointCase{{29, 39}, true}, PointCase{{30, 39}, false},
-                      PointCase{{29, 40}, false}, PointCase{{9, 25}, false}})
+  for (PointCase c :
+       {PointCase{{10, 20}, true}, PointCase{{29, 39}, true}, PointCase{{30, 39}, false},
+        PointCase{{29, 40}, false}, PointCase{{9, 25}, false}})
     EXPECT_EQ(PtInRect(&r, c.point), c.inside ? TRUE : FALSE) << c.point.x << "," << c.point.y;
   EXPECT_FALSE(PtInRect(nullptr, POINT{0, 0}));
 }
@@ -318,7 +323,7 @@ TEST_F(WindowTest, AcceleratorsTurnControlKeysIntoCommands) {
   struct KeyCase {
     WORD key;
     bool control;
-    int command;   // 0: no command
+    int command;  // 0: no command
   };
   for (KeyCase c : {KeyCase{'Q', true, 1}, KeyCase{'A', true, 40003}, KeyCase{'Q', false, 0},
                     KeyCase{'B', true, 0}}) {

@@ -57,7 +57,8 @@ Finished RunCommand(const std::vector<std::string>& command) {
     return result;
   }
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.output.append(buffer, size_t(n));
   close(out[0]);
   result.status = Wait(child, 10s);
   return result;
@@ -98,10 +99,12 @@ class ProgramWindow : public ::testing::Test {
     config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
     ASSERT_TRUE(DeviceStart(config));
     ASSERT_TRUE(LoadSkin());
-    for (char code : std::string("0123456789.+-*/=ceb")) TheSkin.KeyRect(code, &keys_[uint8_t(code)]);
+    for (char code : std::string("0123456789.+-*/=ceb"))
+      TheSkin.KeyRect(code, &keys_[uint8_t(code)]);
     RECT nine = keys_[uint8_t('9')];
     // A pixel of the 9 key's face near its corner, away from its legend.
-    const BYTE* p = TheSkin.image.pixels + (nine.top + 3) * TheSkin.image.stride + 3 * (nine.left + 3);
+    const BYTE* p =
+        TheSkin.image.pixels + (nine.top + 3) * TheSkin.image.stride + 3 * (nine.left + 3);
     ninePixel_ = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
     topBar_ = DeviceBarHeight();
     DeviceStop();
@@ -117,8 +120,10 @@ class ProgramWindow : public ::testing::Test {
   // The program's visible X window, waited for up to five seconds.
   std::string WindowOf(pid_t child) {
     for (int i = 0; i < 100; ++i) {
-      Finished found = RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child)});
-      if (found.status == 0 && !found.output.empty()) return found.output.substr(0, found.output.find('\n'));
+      Finished found =
+          RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(child)});
+      if (found.status == 0 && !found.output.empty())
+        return found.output.substr(0, found.output.find('\n'));
       std::this_thread::sleep_for(50ms);
     }
     return "";
@@ -127,7 +132,7 @@ class ProgramWindow : public ::testing::Test {
   // Clicks a device point of the screen (the window shows the whole screen zoomed).
   void Click(const std::string& window, int x, int y) {
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(x * Zoom + 1),
-                   std::to_string(y * Zoom + 1), "click", "1"})
+                          std::to_string(y * Zoom + 1), "click", "1"})
                   .status,
               0);
     std::this_thread::sleep_for(60ms);
@@ -140,9 +145,10 @@ class ProgramWindow : public ::testing::Test {
 
   // The window's pixel at a device point, as the X server shows it.
   uint32_t ScreenPixel(const std::string& window, int x, int y) {
-    Finished shot = RunCommand({"sh", "-c", "xwd -silent -id " + window + " | convert xwd:- -crop 1x1+" +
-                                         std::to_string(x * Zoom) + "+" + std::to_string(y * Zoom) +
-                                         " -depth 8 rgb:-"});
+    Finished shot = RunCommand({"sh", "-c",
+                                "xwd -silent -id " + window + " | convert xwd:- -crop 1x1+" +
+                                    std::to_string(x * Zoom) + "+" + std::to_string(y * Zoom) +
+                                    " -depth 8 rgb:-"});
     if (shot.output.size() != 3) return 0xFFFFFFFF;
     auto byte = [&](int i) { return uint32_t(uint8_t(shot.output[size_t(i)])); };
     return (byte(0) << 16) | (byte(1) << 8) | byte(2);
@@ -190,7 +196,7 @@ TEST_F(ProgramWindow, TapsTypingCopyAndQuit) {
 
   // The next start comes back as the program was left.
   Finished next = RunCommand({Program, "--headless", "--registry",
-                       home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "30.\n");
 }
 

@@ -21,7 +21,8 @@ TEST_P(ClipboardTextTest, ReplaysUpToTheFirstForeignCharacterAndGoesOn) {
   box.InstallBundledSkin();
   RunOptions patient;
   patient.timeout = std::chrono::seconds(300);
-  RunResult r = box.Headless({"--script", "-"}, "paste " + GetParam().text + "\ndisplay\ntype +1=\ndisplay\n", patient);
+  RunResult r = box.Headless(
+      {"--script", "-"}, "paste " + GetParam().text + "\ndisplay\ntype +1=\ndisplay\n", patient);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, GetParam().out);
@@ -33,12 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A megabyte read from the clipboard, of which the space ends the replay.
         Clip{"MegabyteAfterASpace", "12 " + std::string(Megabyte, '7'), "12.\n13.\n"},
-        Clip{"MegabyteAfterANul", std::string("12\0", 3) + std::string(Megabyte, '7'), "12.\n13.\n"},
+        Clip{"MegabyteAfterANul", std::string("12\0", 3) + std::string(Megabyte, '7'),
+             "12.\n13.\n"},
         // Far more digits than an entry takes: the ninth is the last one kept.
         Clip{"LongRunOfDigits", std::string(5000, '7'), "777777777.\n777777778.\n"},
         // A lone surrogate has no UTF-8 form: it arrives as U+FFFD, which no key has.
-        Clip{"EncodedLoneSurrogate", "12\xED\xA0\x80" "34", "12.\n13.\n"},
-        Clip{"InvalidUtf8", "12\xFF\xFE" "34", "12.\n13.\n"},
+        Clip{"EncodedLoneSurrogate",
+             "12\xED\xA0\x80"
+             "34",
+             "12.\n13.\n"},
+        Clip{"InvalidUtf8",
+             "12\xFF\xFE"
+             "34",
+             "12.\n13.\n"},
         Clip{"ControlCharacters", "12\x01\x1B[2J34", "12.\n13.\n"},
         // An error inside the paste holds until a 'c' in it clears it.
         Clip{"ErrorThenClear", "1/0=123c45", "45.\n46.\n"},

@@ -48,14 +48,15 @@ SavedState ReadState(const std::string& path) {
     return state;
   }
   sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
+      sqlite3_step(s) == SQLITE_ROW)
     state.integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   sqlite3_finalize(s);
   std::map<std::string, std::string> values;
   if (sqlite3_prepare_v2(db, "SELECT name, data FROM entries", -1, &s, nullptr) == SQLITE_OK)
     while (sqlite3_step(s) == SQLITE_ROW)
-      values[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
-          std::string(static_cast<const char*>(sqlite3_column_blob(s, 1)), size_t(sqlite3_column_bytes(s, 1)));
+      values[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = std::string(
+          static_cast<const char*>(sqlite3_column_blob(s, 1)), size_t(sqlite3_column_bytes(s, 1)));
   sqlite3_finalize(s);
   sqlite3_close(db);
   if (values["Cur"].size() == 8 && values["InMemory"].size() == 8 && values["IsMem"].size() == 4 &&
@@ -119,9 +120,9 @@ TEST(CrashSafetyTest, StoreSurvivesKillsAtRandomMoments) {
     SavedState state = ReadState(box.Store());
     ASSERT_EQ(state.integrity, "ok") << "after kill " << kill;
     ASSERT_TRUE(state.complete) << "after kill " << kill;
-    ASSERT_TRUE(OneSaveWroteIt(state)) << "after kill " << kill << ": Cur " << state.cur << ", entering "
-                                       << state.entering << ", InMemory " << state.inMemory << ", IsMem "
-                                       << state.isMem;
+    ASSERT_TRUE(OneSaveWroteIt(state))
+        << "after kill " << kill << ": Cur " << state.cur << ", entering " << state.entering
+        << ", InMemory " << state.inMemory << ", IsMem " << state.isMem;
     // The next start restores exactly that save.
     RunResult next = box.Headless({"--script", "-"}, "display\nmemory\n");
     ASSERT_EQ(next.exitCode, 0) << next.err;
@@ -132,12 +133,13 @@ TEST(CrashSafetyTest, StoreSurvivesKillsAtRandomMoments) {
     ++survived;
   }
   for (const auto& entry : fs::directory_iterator(fs::path(box.Store()).parent_path()))
-    EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos)
+        << entry.path();
   EXPECT_GT(killedMidway, Kills / 2) << "most kills must land while the script runs";
   RecordProperty("kills_survived", survived);
   RecordProperty("killed_mid_script", killedMidway);
-  std::printf("kills survived: %d of %d (%d mid-script), script %.2f s\n", survived, Kills, killedMidway,
-              whole.seconds);
+  std::printf("kills survived: %d of %d (%d mid-script), script %.2f s\n", survived, Kills,
+              killedMidway, whole.seconds);
 }
 
 }  // namespace

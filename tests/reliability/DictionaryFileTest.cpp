@@ -61,11 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Random bytes hold no bar-separated record that names a text of the program.
         BadDictionary{"BinaryGarbage", [] { return Garbage(1 << 16, 1); }, English},
         BadDictionary{"PairsThenGarbage", [] { return Pairs + Garbage(1 << 16, 2); }, German},
-        BadDictionary{"UnicodeMarkThenGarbage", [] { return "\xFF\xFE" + Garbage(1 << 16, 3); }, English},
+        BadDictionary{"UnicodeMarkThenGarbage", [] { return "\xFF\xFE" + Garbage(1 << 16, 3); },
+                      English},
         // 50 MB of long records, with the program's texts at both ends of it.
         BadDictionary{"FiftyMegabytes",
                       [] {
-                        std::string record = std::string(2000, 'x') + "|" + std::string(2000, 'y') + "\r\n";
+                        std::string record =
+                            std::string(2000, 'x') + "|" + std::string(2000, 'y') + "\r\n";
                         std::string text = "Edit|Bearbeiten\r\nCopy|Kopieren\r\n";
                         while (text.size() < 50u << 20) text += record;
                         return text + "Error|Fehler\r\n";
@@ -74,23 +76,34 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut into 4094-character sources with empty translations: the record after
         // it is whole again.
         BadDictionary{"OneEndlessLine",
-                      [] { return "Edit|Bearbeiten\r\n" + std::string(20u << 20, 'z') + "\r\nError|Fehler\r\n"; },
+                      [] {
+                        return "Edit|Bearbeiten\r\n" + std::string(20u << 20, 'z') +
+                               "\r\nError|Fehler\r\n";
+                      },
                       "Bearbeiten\nCopy enabled\nPaste greyed\nFehler\n4.\n"},
-        BadDictionary{"EndlessLineWithoutEnd", [] { return "Copy|Kopieren\n" + std::string(8u << 20, 'z'); },
+        BadDictionary{"EndlessLineWithoutEnd",
+                      [] { return "Copy|Kopieren\n" + std::string(8u << 20, 'z'); },
                       "Edit\nKopieren enabled\nPaste greyed\nError\n4.\n"},
         // The last byte of an odd-length UTF-16 file is half a character and is dropped.
         BadDictionary{"OddLengthUtf16",
-                      [] { return Utf16(u"Edit|Bearbeiten\r\nError|Fehler") + "\x41"; }, "Bearbeiten\nCopy enabled\nPaste greyed\nFehler\n4.\n"},
+                      [] { return Utf16(u"Edit|Bearbeiten\r\nError|Fehler") + "\x41"; },
+                      "Bearbeiten\nCopy enabled\nPaste greyed\nFehler\n4.\n"},
         // Lone surrogates are kept as the units they are; they only spoil their own pair.
         BadDictionary{"UnpairedSurrogates",
                       [] {
-                        return Utf16(std::u16string(u"Edit|Bearbeiten\xD800\r\n\xDC00|x\r\nCopy\xDBFF|y\r\n") +
+                        return Utf16(std::u16string(
+                                         u"Edit|Bearbeiten\xD800\r\n\xDC00|x\r\nCopy\xDBFF|y\r\n") +
                                      u"Error|Fehler\r\n");
                       },
                       "Bearbeiten\xEF\xBF\xBD\nCopy enabled\nPaste greyed\nFehler\n4.\n"},
-        BadDictionary{"BigEndianMark", [] { return std::string("\xFE\xFF\0E\0d\0i\0t\0|\0X\0\r\0\n", 18); }, English},
-        BadDictionary{"NulAfterAPair", [] { return std::string("Edit|Bearbeiten\r\n\0Error|Fehler\r\n", 32); },
+        BadDictionary{"BigEndianMark",
+                      [] { return std::string("\xFE\xFF\0E\0d\0i\0t\0|\0X\0\r\0\n", 18); },
+                      English},
+        BadDictionary{"NulAfterAPair",
+                      [] { return std::string("Edit|Bearbeiten\r\n\0Error|Fehler\r\n", 32); },
                       "Bearbeiten\nCopy enabled\nPaste greyed\nError\n4.\n"}),
-    [](const ::testing::TestParamInfo<BadDictionary>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadDictionary>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -20,7 +20,8 @@ bool MarkerAnywhere(const Sandbox& box) {
   return false;
 }
 
-const std::string Metacharacters = "x;touch PWNED;$(touch PWNED2)`touch PWNED3`|touch PWNED4&&touch PWNED5";
+const std::string Metacharacters =
+    "x;touch PWNED;$(touch PWNED2)`touch PWNED3`|touch PWNED4&&touch PWNED5";
 
 struct SkinFolderCase {
   const char* name;
@@ -48,7 +49,8 @@ TEST_P(SkinFolderTest, StaysInsideTheRoot) {
   } else {
     EXPECT_EQ(r.out, "");
     // The folder as stored, literally, even where it looks like a format.
-    EXPECT_NE(r.err.find(SkinError + GetParam().folder.substr(0, 200)), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find(SkinError + GetParam().folder.substr(0, 200)), std::string::npos)
+        << r.err.substr(0, 400);
   }
   EXPECT_FALSE(MarkerAnywhere(box));
 }
@@ -62,18 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SkinFolderCase{"SlashesAsSeparators", "/Windows/../../outside", false},
                       SkinFolderCase{"HostAbsolutePath", "/tmp", false},
                       SkinFolderCase{"VeryLong", "\\Windows" + std::string(100000, 'w'), false},
-                      SkinFolderCase{"VeryDeep", [] {
+                      SkinFolderCase{"VeryDeep",
+                                     [] {
                                        std::string deep;
                                        for (int i = 0; i < 20000; ++i) deep += "\\a";
                                        return deep;
-                                     }(), false},
+                                     }(),
+                                     false},
                       SkinFolderCase{"ShellMetacharacters", "\\Windows\\" + Metacharacters, false},
                       SkinFolderCase{"FormatDirectives", "\\Windows%s%n%x%s%p%n", false}),
-    [](const ::testing::TestParamInfo<SkinFolderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SkinFolderCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(AppPathTest, DictionaryIsReadOnlyFromInsideTheRoot) {
-  for (const std::string& folder : std::vector<std::string>{"\\..\\outside", "\\windows\\..\\..\\outside", std::string("\\") + std::string(70000, 'p'),
-                             "\\windows\\" + Metacharacters}) {
+  for (const std::string& folder : std::vector<std::string>{
+           "\\..\\outside", "\\windows\\..\\..\\outside",
+           std::string("\\") + std::string(70000, 'p'), "\\windows\\" + Metacharacters}) {
     Sandbox box;
     box.InstallBundledSkin();
     fs::create_directories(box.Path("outside"));
@@ -118,16 +125,18 @@ TEST_P(DefaultAppTest, StartsOnlyThatFileInsideTheRootWithoutAShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, DefaultAppTest,
-    ::testing::Values(
-        DefaultAppCase{"CommandAfterSemicolon", "calc.exe; touch PWNED", "", false},
-        // A file may really be named so: it is the one run, and nothing else is.
-        DefaultAppCase{"FileNamedLikeACommand", "calc.exe; touch PWNED", "root/Windows/calc.exe; touch PWNED", true},
-        DefaultAppCase{"Substitutions", "$(touch PWNED)`touch PWNED2`", "", false},
-        DefaultAppCase{"UpOutOfTheRoot", "../../x", "x", false},
-        DefaultAppCase{"UpOutOfTheRootWithBackslashes", "..\\..\\x", "x", false},
-        DefaultAppCase{"UpAndBackInside", "..\\Windows\\y", "root/Windows/y", true},
-        DefaultAppCase{"VeryLong", std::string(100000, 'c'), "", false},
-        DefaultAppCase{"FormatDirectives", "%s%n%x%n", "", false}),
-    [](const ::testing::TestParamInfo<DefaultAppCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(DefaultAppCase{"CommandAfterSemicolon", "calc.exe; touch PWNED", "", false},
+                      // A file may really be named so: it is the one run, and nothing else is.
+                      DefaultAppCase{"FileNamedLikeACommand", "calc.exe; touch PWNED",
+                                     "root/Windows/calc.exe; touch PWNED", true},
+                      DefaultAppCase{"Substitutions", "$(touch PWNED)`touch PWNED2`", "", false},
+                      DefaultAppCase{"UpOutOfTheRoot", "../../x", "x", false},
+                      DefaultAppCase{"UpOutOfTheRootWithBackslashes", "..\\..\\x", "x", false},
+                      DefaultAppCase{"UpAndBackInside", "..\\Windows\\y", "root/Windows/y", true},
+                      DefaultAppCase{"VeryLong", std::string(100000, 'c'), "", false},
+                      DefaultAppCase{"FormatDirectives", "%s%n%x%n", "", false}),
+    [](const ::testing::TestParamInfo<DefaultAppCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -96,7 +96,8 @@ Sandbox::Sandbox() {
     return;
   }
   base_ = made;
-  for (const char* folder : {"home", "config", "data", "cache", "runtime", "root", "root/Windows", "store"})
+  for (const char* folder :
+       {"home", "config", "data", "cache", "runtime", "root", "root/Windows", "store"})
     fs::create_directories(Path(folder));
   fs::permissions(Path("runtime"), fs::perms::owner_all);
 }
@@ -152,9 +153,7 @@ void Sandbox::Setting(const std::vector<std::string>& args) const {
 
 pid_t Sandbox::Start(const RunOptions& options) const {
   std::string in = Path("stdin"), out = Path("stdout"), err = Path("stderr");
-  {
-    std::ofstream(in, std::ios::binary | std::ios::trunc) << options.input;
-  }
+  { std::ofstream(in, std::ios::binary | std::ios::trunc) << options.input; }
   std::vector<std::string> argStrings{Executable()};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> envStrings = ChildEnvironment(*this, options.withDisplay);
@@ -184,12 +183,16 @@ pid_t Sandbox::Start(const RunOptions& options) const {
   if (options.openUmask) umask(0);
 #ifndef VEXO_UNDER_ASAN
   // AddressSanitizer reserves terabytes of address space for its shadow memory.
-  struct rlimit as {options.addressSpace, options.addressSpace};
+  struct rlimit as {
+    options.addressSpace, options.addressSpace
+  };
   setrlimit(RLIMIT_AS, &as);
 #endif
   if (options.fileSize != RLIM_INFINITY) {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit fsize {options.fileSize, options.fileSize};
+    struct rlimit fsize {
+      options.fileSize, options.fileSize
+    };
     setrlimit(RLIMIT_FSIZE, &fsize);
   }
   if (options.permissionsApply && !DropModeOverride()) _exit(125);
@@ -215,7 +218,8 @@ RunResult Sandbox::Wait(pid_t pid, const RunOptions& options,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   result.maxRssKb = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -14,14 +14,14 @@
 
 struct RunOptions {
   std::vector<std::string> args;
-  std::string input;                    // standard input
-  rlim_t addressSpace = 1ull << 30;     // RLIMIT_AS; ignored under AddressSanitizer
-  rlim_t fileSize = RLIM_INFINITY;      // RLIMIT_FSIZE; SIGXFSZ is ignored, as ENOSPC would be
+  std::string input;                 // standard input
+  rlim_t addressSpace = 1ull << 30;  // RLIMIT_AS; ignored under AddressSanitizer
+  rlim_t fileSize = RLIM_INFINITY;   // RLIMIT_FSIZE; SIGXFSZ is ignored, as ENOSPC would be
   std::chrono::milliseconds timeout{30000};
-  bool withDisplay = false;             // pass DISPLAY on (window tests)
-  bool permissionsApply = false;        // root loses its override of file modes
-  bool openUmask = false;               // umask 0: the program must choose its own modes
-  std::vector<std::string> environment; // NAME=VALUE, in place of the sandbox's
+  bool withDisplay = false;              // pass DISPLAY on (window tests)
+  bool permissionsApply = false;         // root loses its override of file modes
+  bool openUmask = false;                // umask 0: the program must choose its own modes
+  std::vector<std::string> environment;  // NAME=VALUE, in place of the sandbox's
 };
 
 struct RunResult {

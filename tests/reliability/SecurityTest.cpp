@@ -67,17 +67,21 @@ TEST(SecurityTest, SingleInstanceSocketFolderIsPrivate) {
 // Starting another program goes through posix_spawn of one file with an argument
 // vector; nothing in the program may hand a command line to a shell.
 TEST(SecurityTest, NoShellIsEverStarted) {
-  const std::regex forbidden(R"(\bsystem\s*\(|\bpopen\s*\(|\bexecl[pe]?\s*\(\s*"(/bin/)?sh"|/bin/sh|\bwordexp\s*\()");
+  const std::regex forbidden(
+      R"(\bsystem\s*\(|\bpopen\s*\(|\bexecl[pe]?\s*\(\s*"(/bin/)?sh"|/bin/sh|\bwordexp\s*\()");
   int scanned = 0;
-  for (const char* folder : {"engine", "platform", "settings", "localization", "skin", "shell", "resources"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VEXOCALC_SOURCE_DIR) / folder)) {
+  for (const char* folder :
+       {"engine", "platform", "settings", "localization", "skin", "shell", "resources"}) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(VEXOCALC_SOURCE_DIR) / folder)) {
       std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h" && ext != ".inc") continue;
       std::ifstream in(entry.path());
       int line = 0;
       for (std::string text; std::getline(in, text);) {
         ++line;
-        EXPECT_FALSE(std::regex_search(text, forbidden)) << entry.path().string() << ":" << line << ": " << text;
+        EXPECT_FALSE(std::regex_search(text, forbidden))
+            << entry.path().string() << ":" << line << ": " << text;
       }
       ++scanned;
     }

@@ -60,7 +60,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverToAnIdleFirst) {
 // A first instance deep in a long paste cannot answer; the second gives up waiting
 // and starts on its own, and the first finishes untouched.
 TEST_F(SingleInstanceTest, SecondStartWhileTheFirstIsBusyHandsOverOrStartsCleanly) {
-  RunOptions first = Window({"--script", "-"}, "paste 1+" + std::string(3000, '1') + "\ndisplay\nquit\n");
+  RunOptions first =
+      Window({"--script", "-"}, "paste 1+" + std::string(3000, '1') + "\ndisplay\nquit\n");
   first.timeout = std::chrono::seconds(120);
   auto started = std::chrono::steady_clock::now();
   pid_t pid = box_.Start(first);

@@ -67,7 +67,10 @@ std::string HugeBmp() {
 std::string OverlongChunkPng() {
   std::string p = "\x89PNG\r\n\x1A\n";
   p += std::string("\0\0\0\x0DIHDR\0\0\0\x5A\0\0\0\x14\x04\x03\0\0\0\xFF\xD4\x37\x2D", 25);
-  p += std::string("\0\0\xF6\x20" "cHRM\0\0\x7A\x26\0\0\x80\x84", 16);
+  p += std::string(
+      "\0\0\xF6\x20"
+      "cHRM\0\0\x7A\x26\0\0\x80\x84",
+      16);
   return p;
 }
 
@@ -106,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSkin{"Missing", [](const std::string&) {}},
         BadSkin{"Empty", [](const std::string& p) { WriteFile(p, ""); }},
         BadSkin{"OnlyTheSignature", [](const std::string& p) { WriteFile(p, "GIF89a"); }},
-        BadSkin{"TruncatedHeader", [](const std::string& p) { WriteFile(p, BundledSkin().substr(0, 100)); }},
+        BadSkin{"TruncatedHeader",
+                [](const std::string& p) { WriteFile(p, BundledSkin().substr(0, 100)); }},
         BadSkin{"TruncatedPicture",
                 [](const std::string& p) {
                   std::string gif = BundledSkin();
@@ -121,15 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                   gif[descriptor + 10] = '\x7F';
                   WriteFile(p, gif);
                 }},
-        BadSkin{"NoImageFormat", [](const std::string& p) { WriteFile(p, std::string(4096, '\x5A')); }},
+        BadSkin{"NoImageFormat",
+                [](const std::string& p) { WriteFile(p, std::string(4096, '\x5A')); }},
         BadSkin{"HugeGif", [](const std::string& p) { WriteFile(p, HugeGif()); }},
         BadSkin{"HugePng", [](const std::string& p) { WriteFile(p, HugePng()); }},
         BadSkin{"HugeBmp", [](const std::string& p) { WriteFile(p, HugeBmp()); }},
-        BadSkin{"PngChunkPastTheEnd", [](const std::string& p) { WriteFile(p, OverlongChunkPng()); }},
+        BadSkin{"PngChunkPastTheEnd",
+                [](const std::string& p) { WriteFile(p, OverlongChunkPng()); }},
         BadSkin{"Folder", [](const std::string& p) { fs::create_directory(p); }},
         BadSkin{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-        BadSkin{"SymlinkToDevZero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-        BadSkin{"DanglingSymlink", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }}),
+        BadSkin{"SymlinkToDevZero",
+                [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+        BadSkin{"DanglingSymlink",
+                [](const std::string& p) { fs::create_symlink(p + ".gone", p); }}),
     [](const ::testing::TestParamInfo<BadSkin>& info) { return std::string(info.param.name); });
 
 // ---- Skins that load but lack parts of their key map ----
@@ -205,10 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
         PartialSkin{"NoKeys", {}, Taps, "0.\n6.\n6.\n"},
         // Red 8 away from '7' is no key; 7 away from '+' and '=' still is.
         PartialSkin{"NearMissColours",
-                    {Display, {Seven.where, Rgb(56, 16, 128)}, {Plus.where, Rgb(25, 223, 247)},
+                    {Display,
+                     {Seven.where, Rgb(56, 16, 128)},
+                     {Plus.where, Rgb(25, 223, 247)},
                      {Equals.where, Rgb(255, 209, 113)}},
-                    Taps, "0.\n6.\n6.\n"},
-        PartialSkin{"OnlyTheDisplay", {Display}, "type 1/0=\nshow\ntype c\ndisplay\n", "Error\n0.\n"}),
+                    Taps,
+                    "0.\n6.\n6.\n"},
+        PartialSkin{
+            "OnlyTheDisplay", {Display}, "type 1/0=\nshow\ntype c\ndisplay\n", "Error\n0.\n"}),
     [](const ::testing::TestParamInfo<PartialSkin>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST_F(StoreTest, FullDiskKeepsTheLastStateThatFitted) {
   RunResult r = box_.Headless({"--script", "-"}, "display\nmemory\ntype c123456\ndisplay\n", full);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(Saved) + "123456.\n") << "the saved state is read even when it cannot be written";
+  EXPECT_EQ(r.out, std::string(Saved) + "123456.\n")
+      << "the saved state is read even when it cannot be written";
   EXPECT_NE(r.err.find("will not be saved"), std::string::npos) << r.err;
   EXPECT_EQ(IntegrityOf(box_.Store()), "ok");
   EXPECT_EQ(Shown(), Saved);
@@ -189,11 +190,13 @@ struct StoredValue {
 
 void Store(const std::string& store, const Raw& value) {
   std::string bytes;
-  for (const char* h = value.hex; h[0] && h[1]; h += 2) bytes += char(std::stoi(std::string(h, 2), nullptr, 16));
+  for (const char* h = value.hex; h[0] && h[1]; h += 2)
+    bytes += char(std::stoi(std::string(h, 2), nullptr, 16));
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE entries SET type = ?1, data = ?2 WHERE name = ?3", -1, &s, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE entries SET type = ?1, data = ?2 WHERE name = ?3", -1,
+                               &s, nullptr),
             SQLITE_OK);
   sqlite3_bind_int(s, 1, value.type);
   sqlite3_bind_blob(s, 2, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
@@ -212,10 +215,12 @@ TEST_P(StoredValueTest, RestoresByTheRulesAndNeverShowsNan) {
   // One saved key: all six values exist.
   ASSERT_EQ(box.Headless({"--keys", "c"}).exitCode, 0);
   for (const Raw& value : GetParam().values) Store(box.Store(), value);
-  RunResult r = box.Headless({"--script", "-"}, "display\nshow\nmemory\ntype r\ndisplay\ntype c5\ndisplay\n");
+  RunResult r =
+      box.Headless({"--script", "-"}, "display\nshow\nmemory\ntype r\ndisplay\ntype c5\ndisplay\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, GetParam().out);
-  for (const char* word : {"nan", "NaN", "inf"}) EXPECT_EQ(r.out.find(word), std::string::npos) << word;
+  for (const char* word : {"nan", "NaN", "inf"})
+    EXPECT_EQ(r.out.find(word), std::string::npos) << word;
 }
 
 constexpr int Sz = 1, Binary = 3, Dword = 4;
@@ -225,7 +230,8 @@ constexpr char TooLarge[] = "BigNumberError.\nResult too large\n0\nBigNumberErro
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredValueTest,
     ::testing::Values(
-        StoredValue{"TwelveAndAHalf", {{"Cur", Binary, "0000000000002940"}}, "12.5\n12.5\n0\n0.\n5.\n"},
+        StoredValue{
+            "TwelveAndAHalf", {{"Cur", Binary, "0000000000002940"}}, "12.5\n12.5\n0\n0.\n5.\n"},
         StoredValue{"CurNan", {{"Cur", Binary, "000000000000F87F"}}, Untouched},
         StoredValue{"CurNegativeNan", {{"Cur", Binary, "010000000000F8FF"}}, Untouched},
         // Too big to show: the overflow error, which clear ends.
@@ -236,18 +242,23 @@ INSTANTIATE_TEST_SUITE_P(
         StoredValue{"CurTooLong", {{"Cur", Binary, "000000000000294000"}}, Untouched},
         StoredValue{"CurEmpty", {{"Cur", Binary, ""}}, Untouched},
         // Eight bytes under another type are still the value's eight bytes.
-        StoredValue{"CurEightBytesAsText", {{"Cur", Sz, "0000000000002940"}}, "12.5\n12.5\n0\n0.\n5.\n"},
+        StoredValue{
+            "CurEightBytesAsText", {{"Cur", Sz, "0000000000002940"}}, "12.5\n12.5\n0\n0.\n5.\n"},
         StoredValue{"CurAsDword", {{"Cur", Dword, "0C000000"}}, Untouched},
-        StoredValue{"MemoryNan", {{"IsMem", Dword, "01000000"}, {"InMemory", Binary, "000000000000F8FF"}},
+        StoredValue{"MemoryNan",
+                    {{"IsMem", Dword, "01000000"}, {"InMemory", Binary, "000000000000F8FF"}},
                     "0.\n0.\n1\n0.\n5.\n"},
         StoredValue{"MemoryInfinityRecalled",
                     {{"IsMem", Dword, "01000000"}, {"InMemory", Binary, "000000000000F07F"}},
                     "0.\n0.\n1\nBigNumberError.\n5.\n"},
         // A flag of more than four bytes reads as its default, 0.
-        StoredValue{"MemoryFlagTooLong",
-                    {{"IsMem", Binary, "0100000000000000"}, {"InMemory", Binary, "0000000000002940"}}, Untouched},
+        StoredValue{
+            "MemoryFlagTooLong",
+            {{"IsMem", Binary, "0100000000000000"}, {"InMemory", Binary, "0000000000002940"}},
+            Untouched},
         // Fewer than four bytes: what they hold, 0x31 here, is the flag.
-        StoredValue{"MemoryFlagTwoBytesOfText", {{"IsMem", Sz, "3100"}, {"InMemory", Binary, "0000000000002940"}},
+        StoredValue{"MemoryFlagTwoBytesOfText",
+                    {{"IsMem", Sz, "3100"}, {"InMemory", Binary, "0000000000002940"}},
                     "0.\n0.\n1\n12.5\n5.\n"},
         // Any non-zero flag counts as set.
         StoredValue{"FlagsOfAnyValue",
@@ -256,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"IsMem", Dword, "07000000"},
                      {"InMemory", Binary, "0000000000000840"}},
                     "12.\n12.\n1\n3.\n5.\n"},
-        StoredValue{"SmallestDenormal", {{"Cur", Binary, "0100000000000000"}},
+        StoredValue{"SmallestDenormal",
+                    {{"Cur", Binary, "0100000000000000"}},
                     "4.94065646e-324\n4.940656e-324\n0\n0.\n5.\n"}),
     [](const ::testing::TestParamInfo<StoredValue>& info) { return std::string(info.param.name); });
 

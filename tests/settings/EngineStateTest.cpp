@@ -43,9 +43,9 @@ class EngineStateTest : public StoreFixture {
 TEST_F(EngineStateTest, AFirstStartStoresTheFlagsInReadingOrderAndNoValues) {
   RestoreState();
   EXPECT_EQ(Stored(), (std::vector<StoredValue>{{u"2", REG_DWORD, DwordBytes(0)},
-                                               {u"3", REG_DWORD, DwordBytes(0)},
-                                               {u"1", REG_DWORD, DwordBytes(0)},
-                                               {u"IsMem", REG_DWORD, DwordBytes(0)}}));
+                                                {u"3", REG_DWORD, DwordBytes(0)},
+                                                {u"1", REG_DWORD, DwordBytes(0)},
+                                                {u"IsMem", REG_DWORD, DwordBytes(0)}}));
   EXPECT_EQ(Engine.displayText, u"0");
   EXPECT_EQ(Engine.shownValue, 0.0);
   EXPECT_EQ(Engine.inError, 0);
@@ -60,18 +60,19 @@ TEST_F(EngineStateTest, ASaveStoresSixValuesInItsOrder) {
   Engine.memoryValue = -2.5;  // stored whether or not the memory is held
   SaveState();
   EXPECT_EQ(Stored(), (std::vector<StoredValue>{{u"Cur", REG_BINARY, DoubleBytes(12.0)},
-                                               {u"1", REG_DWORD, DwordBytes(1)},
-                                               {u"2", REG_DWORD, DwordBytes(0)},
-                                               {u"3", REG_DWORD, DwordBytes(1)},
-                                               {u"IsMem", REG_DWORD, DwordBytes(0)},
-                                               {u"InMemory", REG_BINARY, DoubleBytes(-2.5)}}));
+                                                {u"1", REG_DWORD, DwordBytes(1)},
+                                                {u"2", REG_DWORD, DwordBytes(0)},
+                                                {u"3", REG_DWORD, DwordBytes(1)},
+                                                {u"IsMem", REG_DWORD, DwordBytes(0)},
+                                                {u"InMemory", REG_BINARY, DoubleBytes(-2.5)}}));
 }
 
 TEST_F(EngineStateTest, EveryCombinationOfFlagsComesBack) {
   for (int bits = 0; bits < 16; ++bits) {
-    const int entering = bits & 1, point = (bits >> 1) & 1, fraction = (bits >> 2) & 1, held = (bits >> 3) & 1;
-    SCOPED_TRACE(testing::Message() << "entering " << entering << " point " << point << " fraction " << fraction
-                                    << " memory " << held);
+    const int entering = bits & 1, point = (bits >> 1) & 1, fraction = (bits >> 2) & 1,
+              held = (bits >> 3) & 1;
+    SCOPED_TRACE(testing::Message() << "entering " << entering << " point " << point << " fraction "
+                                    << fraction << " memory " << held);
     Engine = CalcEngine();
     Engine.shownValue = 12.0;
     Engine.entering = entering;
@@ -116,23 +117,81 @@ TEST_F(EngineStateTest, AlteredStoredValuesAreTakenSafely) {
     int32_t entering, held, inError;
   };
   const Case cases[] = {
-      {"Cur of 4 bytes is not read", {{u"Cur", REG_BINARY, Bytes{0, 0, 0x40, 0x41}}}, 5, u"5", 6, 0, 0, 0},
+      {"Cur of 4 bytes is not read",
+       {{u"Cur", REG_BINARY, Bytes{0, 0, 0x40, 0x41}}},
+       5,
+       u"5",
+       6,
+       0,
+       0,
+       0},
       {"Cur of 9 bytes is not read", {{u"Cur", REG_BINARY, Bytes(9, 0x40)}}, 5, u"5", 6, 0, 0, 0},
-      {"Cur under another type is read as bytes", {{u"Cur", REG_SZ, DoubleBytes(12)}}, 12, u"12", 6, 0, 0, 0},
+      {"Cur under another type is read as bytes",
+       {{u"Cur", REG_SZ, DoubleBytes(12)}},
+       12,
+       u"12",
+       6,
+       0,
+       0,
+       0},
       {"Cur NaN becomes 0", {{u"Cur", REG_BINARY, DoubleBytes(nan)}}, 0, u"0", 6, 0, 0, 0},
-      {"Cur infinite shows the overflow error", {{u"Cur", REG_BINARY, DoubleBytes(inf)}}, inf, u"BigNumberError", 6,
-       0, 0, 1},
-      {"a flag stored as 5 is kept as read", {{u"1", REG_DWORD, DwordBytes(5)}}, 5, u"5", 6, 5, 0, 0},
+      {"Cur infinite shows the overflow error",
+       {{u"Cur", REG_BINARY, DoubleBytes(inf)}},
+       inf,
+       u"BigNumberError",
+       6,
+       0,
+       0,
+       1},
+      {"a flag stored as 5 is kept as read",
+       {{u"1", REG_DWORD, DwordBytes(5)}},
+       5,
+       u"5",
+       6,
+       5,
+       0,
+       0},
       {"a flag of 8 bytes reads as 0", {{u"1", REG_BINARY, Bytes(8, 1)}}, 5, u"5", 6, 0, 0, 0},
       {"memory held, InMemory of 3 bytes is not read",
-       {{u"IsMem", REG_DWORD, DwordBytes(1)}, {u"InMemory", REG_BINARY, Bytes{1, 2, 3}}}, 5, u"5", 6, 0, 1, 0},
+       {{u"IsMem", REG_DWORD, DwordBytes(1)}, {u"InMemory", REG_BINARY, Bytes{1, 2, 3}}},
+       5,
+       u"5",
+       6,
+       0,
+       1,
+       0},
       {"memory held, InMemory NaN becomes 0",
-       {{u"IsMem", REG_DWORD, DwordBytes(1)}, {u"InMemory", REG_BINARY, DoubleBytes(-nan)}}, 5, u"5", 0, 0, 1, 0},
+       {{u"IsMem", REG_DWORD, DwordBytes(1)}, {u"InMemory", REG_BINARY, DoubleBytes(-nan)}},
+       5,
+       u"5",
+       0,
+       0,
+       1,
+       0},
       {"memory held as 7, InMemory read",
-       {{u"IsMem", REG_DWORD, DwordBytes(7)}, {u"InMemory", REG_BINARY, DoubleBytes(2)}}, 5, u"5", 2, 0, 7, 0},
+       {{u"IsMem", REG_DWORD, DwordBytes(7)}, {u"InMemory", REG_BINARY, DoubleBytes(2)}},
+       5,
+       u"5",
+       2,
+       0,
+       7,
+       0},
       {"memory not held, InMemory not read",
-       {{u"IsMem", REG_DWORD, DwordBytes(0)}, {u"InMemory", REG_BINARY, DoubleBytes(2)}}, 5, u"5", 6, 0, 0, 0},
-      {"memory held, InMemory missing", {{u"IsMem", REG_DWORD, DwordBytes(1)}}, 5, u"5", 6, 0, 1, 0},
+       {{u"IsMem", REG_DWORD, DwordBytes(0)}, {u"InMemory", REG_BINARY, DoubleBytes(2)}},
+       5,
+       u"5",
+       6,
+       0,
+       0,
+       0},
+      {"memory held, InMemory missing",
+       {{u"IsMem", REG_DWORD, DwordBytes(1)}},
+       5,
+       u"5",
+       6,
+       0,
+       1,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -27,63 +27,111 @@ std::string Shown(DWORD value) { return std::to_string(value); }
 
 TEST_F(RegistryKeyTest, ReadsWriteBackTheirDefaultsAsTheRulesSay) {
   const Case cases[] = {
-      {"missing text: default returned and stored, which flushes", {},
-       [](RegistryKey& k) { return Shown(k.ReadString(u"SkinFolder", u"\\Windows")); }, "'\\Windows'",
-       {{u"SkinFolder", REG_SZ, TextBytes(u"\\Windows")}}, TRUE},
-      {"missing 32-bit value: default stored without a flush", {},
-       [](RegistryKey& k) { return Shown(k.ReadDword(u"2", 7)); }, "7", {{u"2", REG_DWORD, DwordBytes(7)}}, FALSE},
-      {"NoWriteBack: returned, nothing stored", {},
-       [](RegistryKey& k) { return Shown(k.ReadDword(u"2", NoWriteBack)); }, "57072", {}, FALSE},
+      {"missing text: default returned and stored, which flushes",
+       {},
+       [](RegistryKey& k) { return Shown(k.ReadString(u"SkinFolder", u"\\Windows")); },
+       "'\\Windows'",
+       {{u"SkinFolder", REG_SZ, TextBytes(u"\\Windows")}},
+       TRUE},
+      {"missing 32-bit value: default stored without a flush",
+       {},
+       [](RegistryKey& k) { return Shown(k.ReadDword(u"2", 7)); },
+       "7",
+       {{u"2", REG_DWORD, DwordBytes(7)}},
+       FALSE},
+      {"NoWriteBack: returned, nothing stored",
+       {},
+       [](RegistryKey& k) { return Shown(k.ReadDword(u"2", NoWriteBack)); },
+       "57072",
+       {},
+       FALSE},
       {"32-bit value stored with 8 bytes: default, replaced by a REG_DWORD",
        {{u"IsMem", REG_BINARY, Bytes{1, 0, 0, 0, 0, 0, 0, 0}}},
-       [](RegistryKey& k) { return Shown(k.ReadDword(u"IsMem", 0)); }, "0", {{u"IsMem", REG_DWORD, DwordBytes(0)}},
+       [](RegistryKey& k) { return Shown(k.ReadDword(u"IsMem", 0)); },
+       "0",
+       {{u"IsMem", REG_DWORD, DwordBytes(0)}},
        FALSE},
-      {"32-bit value of another type is read as its bytes", {{u"1", REG_SZ, Bytes{'A', 0, 0, 0}}},
-       [](RegistryKey& k) { return Shown(k.ReadDword(u"1", 0)); }, "65", {{u"1", REG_SZ, Bytes{'A', 0, 0, 0}}}, FALSE},
-      {"32-bit value of 2 bytes fills the low bytes", {{u"1", REG_BINARY, Bytes{0x34, 0x12}}},
-       [](RegistryKey& k) { return Shown(k.ReadDword(u"1", 0)); }, "4660", {{u"1", REG_BINARY, Bytes{0x34, 0x12}}},
+      {"32-bit value of another type is read as its bytes",
+       {{u"1", REG_SZ, Bytes{'A', 0, 0, 0}}},
+       [](RegistryKey& k) { return Shown(k.ReadDword(u"1", 0)); },
+       "65",
+       {{u"1", REG_SZ, Bytes{'A', 0, 0, 0}}},
+       FALSE},
+      {"32-bit value of 2 bytes fills the low bytes",
+       {{u"1", REG_BINARY, Bytes{0x34, 0x12}}},
+       [](RegistryKey& k) { return Shown(k.ReadDword(u"1", 0)); },
+       "4660",
+       {{u"1", REG_BINARY, Bytes{0x34, 0x12}}},
        FALSE},
       {"text under another type: its bytes up to the first NUL",
        {{u"FileType", REG_BINARY, Bytes{'p', 0, 'n', 0, 0, 0, 'x', 0}}},
-       [](RegistryKey& k) { return Shown(k.ReadString(u"FileType", u"gif")); }, "'pn'",
-       {{u"FileType", REG_BINARY, Bytes{'p', 0, 'n', 0, 0, 0, 'x', 0}}}, FALSE},
-      {"text of an odd byte count and no NUL", {{u"FileType", REG_BINARY, Bytes{'b', 0, 'm'}}},
-       [](RegistryKey& k) { return Shown(k.ReadString(u"FileType", u"gif")); }, "'bm'",
-       {{u"FileType", REG_BINARY, Bytes{'b', 0, 'm'}}}, FALSE},
-      {"missing text with a null default: empty, nothing stored", {},
-       [](RegistryKey& k) { return Shown(k.ReadString(u"AppPath", nullptr)); }, "''", {}, FALSE},
-      {"text read with a null name: empty, nothing stored", {},
-       [](RegistryKey& k) { return Shown(k.ReadString(nullptr, u"x")); }, "''", {}, FALSE},
-      {"missing raw value: fails, buffer as it was, nothing stored", {},
+       [](RegistryKey& k) { return Shown(k.ReadString(u"FileType", u"gif")); },
+       "'pn'",
+       {{u"FileType", REG_BINARY, Bytes{'p', 0, 'n', 0, 0, 0, 'x', 0}}},
+       FALSE},
+      {"text of an odd byte count and no NUL",
+       {{u"FileType", REG_BINARY, Bytes{'b', 0, 'm'}}},
+       [](RegistryKey& k) { return Shown(k.ReadString(u"FileType", u"gif")); },
+       "'bm'",
+       {{u"FileType", REG_BINARY, Bytes{'b', 0, 'm'}}},
+       FALSE},
+      {"missing text with a null default: empty, nothing stored",
+       {},
+       [](RegistryKey& k) { return Shown(k.ReadString(u"AppPath", nullptr)); },
+       "''",
+       {},
+       FALSE},
+      {"text read with a null name: empty, nothing stored",
+       {},
+       [](RegistryKey& k) { return Shown(k.ReadString(nullptr, u"x")); },
+       "''",
+       {},
+       FALSE},
+      {"missing raw value: fails, buffer as it was, nothing stored",
+       {},
        [](RegistryKey& k) {
          BYTE buffer[8] = {9, 9, 9, 9, 9, 9, 9, 9};
          DWORD size = 8;
          BOOL ok = k.ReadBinary(u"Cur", buffer, &size);
          return std::to_string(ok) + " " + std::to_string(buffer[0]) + std::to_string(buffer[7]);
        },
-       "0 99", {}, FALSE},
-      {"raw value larger than the buffer fails and gives the size", {{u"Cur", REG_BINARY, Bytes(9, 1)}},
+       "0 99",
+       {},
+       FALSE},
+      {"raw value larger than the buffer fails and gives the size",
+       {{u"Cur", REG_BINARY, Bytes(9, 1)}},
        [](RegistryKey& k) {
          BYTE buffer[8] = {};
          DWORD size = 8;
          BOOL ok = k.ReadBinary(u"Cur", buffer, &size);
          return std::to_string(ok) + " " + std::to_string(size) + " " + std::to_string(buffer[0]);
        },
-       "0 9 0", {{u"Cur", REG_BINARY, Bytes(9, 1)}}, FALSE},
-      {"raw size query", {{u"Cur", REG_BINARY, Bytes(8, 1)}},
+       "0 9 0",
+       {{u"Cur", REG_BINARY, Bytes(9, 1)}},
+       FALSE},
+      {"raw size query",
+       {{u"Cur", REG_BINARY, Bytes(8, 1)}},
        [](RegistryKey& k) {
          DWORD size = 0;
          BOOL ok = k.ReadBinary(u"Cur", nullptr, &size);
          return std::to_string(ok) + " " + std::to_string(size);
        },
-       "1 8", {{u"Cur", REG_BINARY, Bytes(8, 1)}}, FALSE},
-      {"writes that fail their checks leave written alone", {},
+       "1 8",
+       {{u"Cur", REG_BINARY, Bytes(8, 1)}},
+       FALSE},
+      {"writes that fail their checks leave written alone",
+       {},
        [](RegistryKey& k) {
-         return std::to_string(k.WriteDword(nullptr, 1)) + std::to_string(k.WriteString(u"A", nullptr)) +
-                std::to_string(k.WriteString(nullptr, u"a")) + std::to_string(k.WriteBinary(u"B", nullptr, 4));
+         return std::to_string(k.WriteDword(nullptr, 1)) +
+                std::to_string(k.WriteString(u"A", nullptr)) +
+                std::to_string(k.WriteString(nullptr, u"a")) +
+                std::to_string(k.WriteBinary(u"B", nullptr, 4));
        },
-       "0000", {}, FALSE},
-      {"each write stores its type and size", {},
+       "0000",
+       {},
+       FALSE},
+      {"each write stores its type and size",
+       {},
        [](RegistryKey& k) {
          double v = 12.0;
          std::string results = std::to_string(k.WriteString(u"FileType", u"png"));
@@ -135,7 +183,8 @@ TEST_F(RegistryKeyTest, AKeyThatCannotBeOpenedFailsEverythingAndReadsDefaults) {
   EXPECT_FALSE(key.WriteDword(u"1", 1));
   EXPECT_FALSE(key.WriteBinary(u"Cur", buffer, 8));
   HKEY probe = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nobody", 0, 0, &probe), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nobody", 0, 0, &probe),
+            ERROR_FILE_NOT_FOUND);
 }
 
 // Every text setting of the catalogue comes back as its default on a first run and

@@ -55,7 +55,8 @@ class SettingsCommandTest : public ::testing::Test {
 
 TEST_F(SettingsCommandTest, ASessionOfCommands) {
   const std::string store = (dir_ / "registry.sqlite3").string();
-  Run({
+  Run(
+      {
           {{}, 0, "", ""},
           {{"list"}, 0, "", ""},
           {{"get", "SkinFolder"}, 0, "\\Windows\n", ""},
@@ -70,7 +71,8 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
           {{"set-dword", "1", "0x10"}, 0, "", ""},
           {{"set-dword", "2", "-1"}, 0, "", ""},
           {{"set", "FileType", "p\tn\xC3\xA9"}, 0, "", ""},
-          {{"list"}, 0,
+          {{"list"},
+           0,
            "SkinFolder\tREG_SZ\t\\Skins\\Dark\n"
            "Cur\tREG_BINARY\t0000000000002840 (12)\n"
            "IsMem\tREG_DWORD\t1\n"
@@ -93,7 +95,8 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
           {{"reset", "skinfolder"}, 0, "", ""},
           {{"get", "SkinFolder"}, 0, "\\Windows\n", ""},
           {{"reset"}, 0, "", ""},
-          {{"list"}, 0,
+          {{"list"},
+           0,
            "SkinFolder\tREG_SZ\t\\Windows\n"
            "IsMem\tREG_DWORD\t0\n"
            "1\tREG_DWORD\t0\n"
@@ -115,7 +118,8 @@ TEST_F(SettingsCommandTest, AStoreThatCannotBeWrittenFailsWithAMessage) {
   { std::ofstream(dir_ / "plain-file") << "x"; }
   const std::string store = (dir_ / "plain-file" / "registry.sqlite3").string();
   testing::internal::CaptureStderr();  // the store's own line about the file
-  Run({
+  Run(
+      {
           {{"set", "SkinFolder", "x"}, 1, "", "cannot be written"},
           {{"list"}, 1, "", "cannot be read"},
       },

@@ -15,7 +15,6 @@
 #include "settings/RegistryKey.h"
 #include "support/RegistryBytes.h"
 
-
 struct StoredValue {
   std::u16string name;
   DWORD type;
@@ -31,7 +30,8 @@ inline void PrintTo(const StoredValue& v, std::ostream* out) {
 class StoreFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-settings-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vexo-settings-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     Start();
@@ -56,7 +56,8 @@ class StoreFixture : public ::testing::Test {
   static std::vector<StoredValue> Stored() {
     std::vector<StoredValue> values;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return values;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+      return values;
     for (DWORD i = 0;; ++i) {
       char16_t name[256];
       DWORD chars = 256, type = 0;
@@ -71,7 +72,8 @@ class StoreFixture : public ::testing::Test {
 
   static void Store(const char16_t* name, DWORD type, const Bytes& bytes) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, nullptr, 0, 0, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, name, 0, type, bytes.data(), DWORD(bytes.size())), ERROR_SUCCESS);
     RegCloseKey(key);

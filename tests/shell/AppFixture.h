@@ -32,7 +32,8 @@ class AppFixture : public ::testing::Test {
   // A private folder for this test (device root, registry file).
   std::string TempDir() {
     if (tempDir_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "vexocalc-test-XXXXXX").string();
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "vexocalc-test-XXXXXX").string();
       tempDir_ = mkdtemp(pattern.data());
     }
     return tempDir_;

@@ -18,10 +18,8 @@ TEST_P(PasteTest, PasteTypesLikeTheKeyboardUpToTheFirstNonKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PasteTest,
-                         ::testing::Values(PasteCase{"12.5*2=", "12.5*2="},
-                                           PasteCase{"3 4", "3"},
-                                           PasteCase{"1e5", "1e5"},
-                                           PasteCase{"7b8", "7"},
+                         ::testing::Values(PasteCase{"12.5*2=", "12.5*2="}, PasteCase{"3 4", "3"},
+                                           PasteCase{"1e5", "1e5"}, PasteCase{"7b8", "7"},
                                            PasteCase{"2x3=", "2*3="}));
 
 TEST_F(ClipboardTest, PasteEndsTheEntryEvenWhenNothingWasTyped) {

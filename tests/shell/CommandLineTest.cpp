@@ -73,15 +73,15 @@ TEST_P(BadCommandLineTest, StopsWithStatusTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLineTest,
-    ::testing::Values(BadRun{"UnknownOption", "--frobnicate", "", "unknown option '--frobnicate'"},
-                      BadRun{"HeadlessAlone", "--headless", "", "--headless needs --keys or --script"},
-                      BadRun{"BadScreen", "--screen 12 --keys 1", "", "--screen needs"},
-                      BadRun{"UnknownCommand", "--headless --script -", "type 1\ndisplay\nfly away\n",
-                             "script line 3: fly away: unknown command 'fly'"},
-                      BadRun{"BadWait", "--headless --script -", "wait soon\n", "script line 1"},
-                      BadRun{"NoSuchKey", "--headless --script -", "tap z\n", "no key 'z'"},
-                      BadRun{"MissingScript", "--headless --script /nonexistent/script", "",
-                             "cannot read"}),
+    ::testing::Values(
+        BadRun{"UnknownOption", "--frobnicate", "", "unknown option '--frobnicate'"},
+        BadRun{"HeadlessAlone", "--headless", "", "--headless needs --keys or --script"},
+        BadRun{"BadScreen", "--screen 12 --keys 1", "", "--screen needs"},
+        BadRun{"UnknownCommand", "--headless --script -", "type 1\ndisplay\nfly away\n",
+               "script line 3: fly away: unknown command 'fly'"},
+        BadRun{"BadWait", "--headless --script -", "wait soon\n", "script line 1"},
+        BadRun{"NoSuchKey", "--headless --script -", "tap z\n", "no key 'z'"},
+        BadRun{"MissingScript", "--headless --script /nonexistent/script", "", "cannot read"}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, LinesBeforeABadLineStillPrint) {
@@ -102,10 +102,10 @@ TEST(CommandLineTest, MissingSkinReportsStartsTheFallbackAndExitsZero) {
 TEST(CommandLineTest, HelpNamesEveryScriptCommand) {
   Result r = Vexocalc("--help");
   EXPECT_EQ(r.status, 0);
-  for (const char* command : {"type", "tap", "down", "move", "up", "hold", "wait", "paste",
-                              "clipboard", "copy", "display", "show", "memory", "tooltip",
-                              "menu", "menubar", "beeps", "rotate", "separator",
-                              "screenshot", "quit"})
+  for (const char* command :
+       {"type",  "tap",       "down",  "move",    "up",        "hold",       "wait",
+        "paste", "clipboard", "copy",  "display", "show",      "memory",     "tooltip",
+        "menu",  "menubar",   "beeps", "rotate",  "separator", "screenshot", "quit"})
     EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   EXPECT_EQ(Vexocalc("--version").out.rfind("vexocalc ", 0), 0u);
 }

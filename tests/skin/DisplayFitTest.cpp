@@ -51,10 +51,9 @@ TEST_F(DisplayFit, DigitsGoFromTheEndUntilTheTextFits) {
 
 TEST_F(DisplayFit, TheExponentStaysWhole) {
   Display(20);
-  const Text steps[] = {u"1.23456789e+100", u"1.2345678e+100", u"1.234567e+100",
-                        u"1.23456e+100",    u"1.2345e+100",    u"1.234e+100",
-                        u"1.23e+100",       u"1.2e+100",       u"1.e+100",
-                        u"1e+100",          u"e+100"};
+  const Text steps[] = {u"1.23456789e+100", u"1.2345678e+100", u"1.234567e+100", u"1.23456e+100",
+                        u"1.2345e+100",     u"1.234e+100",     u"1.23e+100",     u"1.2e+100",
+                        u"1.e+100",         u"1e+100",         u"e+100"};
   for (size_t i = 1; i + 1 < std::size(steps); ++i) {
     Display(Width(steps[i]));
     EXPECT_EQ(FitToDisplay(steps[0]), steps[i]) << i;

@@ -3,10 +3,10 @@
 // picture one column and one row short of its key region.
 #include <gtest/gtest.h>
 
-#include "SkinFixture.h"
 #include "engine/CalcEngine.h"
 #include "localization/MessageTexts.h"
 #include "platform/Window.h"
+#include "SkinFixture.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ struct Region {
   int x0, y0, x1, y1;
 };
 constexpr Region Regions[] = {
-    {'7', 2, 2, 11, 11},   {'.', 14, 2, 23, 11},  {'n', 26, 2, 35, 11},
-    {'e', 2, 14, 37, 28},  {'m', 40, 15, 49, 24}, {',', 40, 30, 49, 39},
+    {'7', 2, 2, 11, 11},  {'.', 14, 2, 23, 11},  {'n', 26, 2, 35, 11},
+    {'e', 2, 14, 37, 28}, {'m', 40, 15, 49, 24}, {',', 40, 30, 49, 39},
 };
 
 Picture FacePicture(uint32_t textColor) {

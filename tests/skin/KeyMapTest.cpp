@@ -49,8 +49,7 @@ TEST_F(KeyMap, PixelColoursNameKeysWithinSevenPerChannel) {
       {0x38F880, 0},    // 56, 248, 128: red differs by 8
       {0x29F179, '0'},  // 41, 241, 121: 7 below in every channel
       {0x28F880, 0},    // 40: 8 below
-      {0x000000, 0},
-      {0xFFFFFF, 0},
+      {0x000000, 0},   {0xFFFFFF, 0},
       {0xD0D028, ','},  // the comma and the point lie 24 apart in blue
       {0xD0D01C, 0},    // 12 from both: neither
   };
@@ -114,8 +113,9 @@ TEST_F(KeyMap, RectanglesMatchAVisitOfEveryPixel) {
     for (int x = 0; x < P; ++x) {
       int i = skin.MatchKeyColor(x, y);
       if (i < 0) continue;
-      expected[i] = RECT{std::min(expected[i].left, LONG(x)), std::min(expected[i].top, LONG(y)),
-                         std::max(expected[i].right, LONG(x)), std::max(expected[i].bottom, LONG(y))};
+      expected[i] =
+          RECT{std::min(expected[i].left, LONG(x)), std::min(expected[i].top, LONG(y)),
+               std::max(expected[i].right, LONG(x)), std::max(expected[i].bottom, LONG(y))};
     }
   for (int i = 0; i < KeyCount; ++i) {
     if (expected[i].right < 0) expected[i] = RECT{0, 0, 0, 0};

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "SkinFixture.h"
 #include "platform/Window.h"
 #include "settings/RegistryKey.h"
+#include "SkinFixture.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
   };
   const char* names[] = {"VexoCalc_P",     "VexoCalc_L",     "VexoCalc_S",
                          "VexoCalc_P_vga", "VexoCalc_L_vga", "VexoCalc_S_vga"};
-  for (int i = 0; i < 6; ++i) WriteFile(std::string("Windows/") + names[i] + ".gif", SkinFile(20 + i));
+  for (int i = 0; i < 6; ++i)
+    WriteFile(std::string("Windows/") + names[i] + ".gif", SkinFile(20 + i));
   for (const auto& c : cases) {
     StartDevice(c.cx, c.cy);
     ASSERT_TRUE(LoadSkin()) << c.cx << "x" << c.cy;

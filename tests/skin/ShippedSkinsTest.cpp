@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "SkinFixture.h"
 #include "skin/SkinCheck.h"
+#include "SkinFixture.h"
 
 namespace {
 

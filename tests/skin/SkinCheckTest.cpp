@@ -1,8 +1,8 @@
 // What the skin check tells an author about a flawed key map.
 #include <gtest/gtest.h>
 
-#include "SkinFixture.h"
 #include "skin/SkinCheck.h"
+#include "SkinFixture.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   auto map = [&](int x0, int y0, int x1, int y1, uint32_t rgb) {
     p.Fill(2 * P + x0, y0, 2 * P + x1, y1, rgb);
   };
-  map(2, 2, 30, 12, ColorOf('e'));        // far too narrow for twelve digits
+  map(2, 2, 30, 12, ColorOf('e'));  // far too narrow for twelve digits
   map(2, 20, 20, 30, ColorOf('7'));
-  map(15, 25, 35, 40, ColorOf('8'));       // overlaps the 7
-  map(40, 20, 41, 21, ColorOf('9') + 8);   // a near miss: blue off by 8
-  map(50, 20, 50, 20, 0xFFFFFF);           // white and black name no key, silently
+  map(15, 25, 35, 40, ColorOf('8'));      // overlaps the 7
+  map(40, 20, 41, 21, ColorOf('9') + 8);  // a near miss: blue off by 8
+  map(50, 20, 50, 20, 0xFFFFFF);          // white and black name no key, silently
   p.Fill(2 * P - 1, H - 1, 2 * P - 1, H - 1, 0x00FF00);
   SetImage(TheSkin, p);
   TheSkin.BuildKeyRects();

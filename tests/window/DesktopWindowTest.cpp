@@ -23,9 +23,9 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
+#include "platform/src/Host.h"
 #include "platform/System.h"
 #include "platform/Window.h"
-#include "platform/src/Host.h"
 #include "support/Spawn.h"
 
 namespace fs = std::filesystem;
@@ -75,8 +75,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       received.push_back({message, wParam, lParam});
       if (message == WM_CLOSE) return 0;  // the test decides when the window goes
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -98,7 +97,8 @@ std::string Utf8(const std::u16string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size())
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     if (c < 0x80) {
       out += char(c);
     } else if (c < 0x800) {
@@ -140,14 +140,14 @@ class DesktopWindow : public ::testing::Test {
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = ClassName;
     ASSERT_NE(RegisterClassW(&wc), 0);
-    window_ = CreateWindowExW(0, ClassName, Title, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, ClassName, Title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     accelerators_ = LoadAcceleratorsW(GetModuleHandleW(nullptr), 3);
-    Finished found = Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                          std::to_string(getpid())});
+    Finished found =
+        Run({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(getpid())});
     ASSERT_EQ(found.status, 0) << "the window never appeared";
     xWindow_ = found.output.substr(0, found.output.find('\n'));
     received.clear();
@@ -372,9 +372,13 @@ TEST_F(DesktopWindow, ClipboardTextReachesOtherPrograms) {
   };
   const Case cases[] = {
       {u"12.5", "12.5"},
-      {u"\u22123,5 \u20AC", "\xE2\x88\x92" "3,5 \xE2\x82\xAC"},
+      {u"\u22123,5 \u20AC",
+       "\xE2\x88\x92"
+       "3,5 \xE2\x82\xAC"},
       {u"\U0001F600 1", "\xF0\x9F\x98\x80 1"},
-      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},  // unpaired half
+      {std::u16string(u"a") + char16_t(0xD800) + u"b",
+       "a\xEF\xBF\xBD"
+       "b"},  // unpaired half
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seen);

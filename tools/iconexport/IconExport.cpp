@@ -42,8 +42,10 @@ Picture Resample(const Picture& source, int size) {
       double sum[4] = {0, 0, 0, 0}, weight = 0;
       for (int sy = y * n / size; sy < ((y + 1) * n + size - 1) / size; ++sy) {
         for (int sx = x * n / size; sx < ((x + 1) * n + size - 1) / size; ++sx) {
-          double overlapX = std::min((x + 1.0) * n / size, sx + 1.0) - std::max(x * double(n) / size, double(sx));
-          double overlapY = std::min((y + 1.0) * n / size, sy + 1.0) - std::max(y * double(n) / size, double(sy));
+          double overlapX =
+              std::min((x + 1.0) * n / size, sx + 1.0) - std::max(x * double(n) / size, double(sx));
+          double overlapY =
+              std::min((y + 1.0) * n / size, sy + 1.0) - std::max(y * double(n) / size, double(sy));
           double w = overlapX * overlapY;
           uint32_t p = source.argb[size_t(sy) * size_t(n) + size_t(sx)];
           double a = (p >> 24) / 255.0;
@@ -76,8 +78,8 @@ void MakeFolders(const std::string& path) {
 
 bool WritePng(const Picture& picture, const std::string& path) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint32_t*>(picture.argb.data()), picture.size, picture.size, 32,
-      picture.size * 4, SDL_PIXELFORMAT_ARGB8888);
+      const_cast<uint32_t*>(picture.argb.data()), picture.size, picture.size, 32, picture.size * 4,
+      SDL_PIXELFORMAT_ARGB8888);
   bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);
   return ok;

@@ -6,9 +6,9 @@
 //
 //   skingen OUTDIR [--font FILE]
 
-#include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <gif_lib.h>
+#include <SDL2/SDL_ttf.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -201,58 +201,79 @@ struct KeySpec {
 
 struct Layout {
   const char* name;
-  int width, visibleHeight;      // the client area of the main window at 96 DPI
+  int width, visibleHeight;  // the client area of the main window at 96 DPI
   int cols, rows;
-  int displayFontTarget;          // the largest display text size wanted
-  int digitSize, labelSize;       // legend sizes
+  int displayFontTarget;     // the largest display text size wanted
+  int digitSize, labelSize;  // legend sizes
   std::vector<KeySpec> keys;
 };
 
 const std::vector<Layout>& Layouts() {
   using S = Style;
   static const std::vector<Layout> layouts = {
-      {"VexoCalc_P", 240, 268, 5, 6, 28, 17, 12,
-       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'r', 1, 0, 1, 1, "MR", S::Memory},
-        {'p', 2, 0, 1, 1, "M+", S::Memory},   {'n', 3, 0, 1, 1, "MS", S::Memory},
-        {'b', 4, 0, 1, 1, "\u2190", S::Clear}, {'c', 0, 1, 1, 1, "C", S::Clear},
+      {"VexoCalc_P",
+       240,
+       268,
+       5,
+       6,
+       28,
+       17,
+       12,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'r', 1, 0, 1, 1, "MR", S::Memory},
+        {'p', 2, 0, 1, 1, "M+", S::Memory},       {'n', 3, 0, 1, 1, "MS", S::Memory},
+        {'b', 4, 0, 1, 1, "\u2190", S::Clear},    {'c', 0, 1, 1, 1, "C", S::Clear},
         {'s', 1, 1, 1, 1, "\u00B1", S::Function}, {'q', 2, 1, 1, 1, "\u221A", S::Function},
-        {'%', 3, 1, 1, 1, "%", S::Function},  {'i', 4, 1, 1, 1, "1/x", S::Function},
-        {'7', 0, 2, 1, 1, "7", S::Digit},     {'8', 1, 2, 1, 1, "8", S::Digit},
-        {'9', 2, 2, 1, 1, "9", S::Digit},     {'/', 3, 2, 1, 1, "\u00F7", S::Operator},
+        {'%', 3, 1, 1, 1, "%", S::Function},      {'i', 4, 1, 1, 1, "1/x", S::Function},
+        {'7', 0, 2, 1, 1, "7", S::Digit},         {'8', 1, 2, 1, 1, "8", S::Digit},
+        {'9', 2, 2, 1, 1, "9", S::Digit},         {'/', 3, 2, 1, 1, "\u00F7", S::Operator},
         {'*', 4, 2, 1, 1, "\u00D7", S::Operator}, {'4', 0, 3, 1, 1, "4", S::Digit},
-        {'5', 1, 3, 1, 1, "5", S::Digit},     {'6', 2, 3, 1, 1, "6", S::Digit},
+        {'5', 1, 3, 1, 1, "5", S::Digit},         {'6', 2, 3, 1, 1, "6", S::Digit},
         {'-', 3, 3, 1, 1, "\u2212", S::Operator}, {'+', 4, 3, 1, 1, "+", S::Operator},
-        {'1', 0, 4, 1, 1, "1", S::Digit},     {'2', 1, 4, 1, 1, "2", S::Digit},
-        {'3', 2, 4, 1, 1, "3", S::Digit},     {'=', 3, 4, 2, 2, "=", S::Equals},
-        {'0', 0, 5, 2, 1, "0", S::Digit},     {'.', 2, 5, 1, 1, ".", S::Digit}}},
-      {"VexoCalc_L", 320, 188, 7, 4, 28, 16, 11,
-       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'7', 1, 0, 1, 1, "7", S::Digit},
-        {'8', 2, 0, 1, 1, "8", S::Digit},     {'9', 3, 0, 1, 1, "9", S::Digit},
+        {'1', 0, 4, 1, 1, "1", S::Digit},         {'2', 1, 4, 1, 1, "2", S::Digit},
+        {'3', 2, 4, 1, 1, "3", S::Digit},         {'=', 3, 4, 2, 2, "=", S::Equals},
+        {'0', 0, 5, 2, 1, "0", S::Digit},         {'.', 2, 5, 1, 1, ".", S::Digit}}},
+      {"VexoCalc_L",
+       320,
+       188,
+       7,
+       4,
+       28,
+       16,
+       11,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'7', 1, 0, 1, 1, "7", S::Digit},
+        {'8', 2, 0, 1, 1, "8", S::Digit},         {'9', 3, 0, 1, 1, "9", S::Digit},
         {'/', 4, 0, 1, 1, "\u00F7", S::Operator}, {'b', 5, 0, 1, 1, "\u2190", S::Clear},
-        {'c', 6, 0, 1, 1, "C", S::Clear},     {'r', 0, 1, 1, 1, "MR", S::Memory},
-        {'4', 1, 1, 1, 1, "4", S::Digit},     {'5', 2, 1, 1, 1, "5", S::Digit},
-        {'6', 3, 1, 1, 1, "6", S::Digit},     {'*', 4, 1, 1, 1, "\u00D7", S::Operator},
+        {'c', 6, 0, 1, 1, "C", S::Clear},         {'r', 0, 1, 1, 1, "MR", S::Memory},
+        {'4', 1, 1, 1, 1, "4", S::Digit},         {'5', 2, 1, 1, 1, "5", S::Digit},
+        {'6', 3, 1, 1, 1, "6", S::Digit},         {'*', 4, 1, 1, 1, "\u00D7", S::Operator},
         {'q', 5, 1, 1, 1, "\u221A", S::Function}, {'%', 6, 1, 1, 1, "%", S::Function},
-        {'p', 0, 2, 1, 1, "M+", S::Memory},   {'1', 1, 2, 1, 1, "1", S::Digit},
-        {'2', 2, 2, 1, 1, "2", S::Digit},     {'3', 3, 2, 1, 1, "3", S::Digit},
+        {'p', 0, 2, 1, 1, "M+", S::Memory},       {'1', 1, 2, 1, 1, "1", S::Digit},
+        {'2', 2, 2, 1, 1, "2", S::Digit},         {'3', 3, 2, 1, 1, "3", S::Digit},
         {'-', 4, 2, 1, 1, "\u2212", S::Operator}, {'i', 5, 2, 1, 1, "1/x", S::Function},
-        {'=', 6, 2, 1, 2, "=", S::Equals},    {'n', 0, 3, 1, 1, "MS", S::Memory},
-        {'0', 1, 3, 2, 1, "0", S::Digit},     {'.', 3, 3, 1, 1, ".", S::Digit},
-        {'+', 4, 3, 1, 1, "+", S::Operator},  {'s', 5, 3, 1, 1, "\u00B1", S::Function}}},
-      {"VexoCalc_S", 240, 188, 6, 5, 24, 14, 10,
-       {{'l', 0, 0, 1, 1, "MC", S::Memory},   {'r', 1, 0, 1, 1, "MR", S::Memory},
-        {'p', 2, 0, 1, 1, "M+", S::Memory},   {'n', 3, 0, 1, 1, "MS", S::Memory},
-        {'b', 4, 0, 1, 1, "\u2190", S::Clear}, {'c', 5, 0, 1, 1, "C", S::Clear},
-        {'7', 0, 1, 1, 1, "7", S::Digit},     {'8', 1, 1, 1, 1, "8", S::Digit},
-        {'9', 2, 1, 1, 1, "9", S::Digit},     {'/', 3, 1, 1, 1, "\u00F7", S::Operator},
+        {'=', 6, 2, 1, 2, "=", S::Equals},        {'n', 0, 3, 1, 1, "MS", S::Memory},
+        {'0', 1, 3, 2, 1, "0", S::Digit},         {'.', 3, 3, 1, 1, ".", S::Digit},
+        {'+', 4, 3, 1, 1, "+", S::Operator},      {'s', 5, 3, 1, 1, "\u00B1", S::Function}}},
+      {"VexoCalc_S",
+       240,
+       188,
+       6,
+       5,
+       24,
+       14,
+       10,
+       {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'r', 1, 0, 1, 1, "MR", S::Memory},
+        {'p', 2, 0, 1, 1, "M+", S::Memory},       {'n', 3, 0, 1, 1, "MS", S::Memory},
+        {'b', 4, 0, 1, 1, "\u2190", S::Clear},    {'c', 5, 0, 1, 1, "C", S::Clear},
+        {'7', 0, 1, 1, 1, "7", S::Digit},         {'8', 1, 1, 1, 1, "8", S::Digit},
+        {'9', 2, 1, 1, 1, "9", S::Digit},         {'/', 3, 1, 1, 1, "\u00F7", S::Operator},
         {'q', 4, 1, 1, 1, "\u221A", S::Function}, {'%', 5, 1, 1, 1, "%", S::Function},
-        {'4', 0, 2, 1, 1, "4", S::Digit},     {'5', 1, 2, 1, 1, "5", S::Digit},
-        {'6', 2, 2, 1, 1, "6", S::Digit},     {'*', 3, 2, 1, 1, "\u00D7", S::Operator},
-        {'i', 4, 2, 1, 1, "1/x", S::Function}, {'s', 5, 2, 1, 1, "\u00B1", S::Function},
-        {'1', 0, 3, 1, 1, "1", S::Digit},     {'2', 1, 3, 1, 1, "2", S::Digit},
-        {'3', 2, 3, 1, 1, "3", S::Digit},     {'-', 3, 3, 1, 1, "\u2212", S::Operator},
-        {'=', 4, 3, 2, 2, "=", S::Equals},    {'0', 0, 4, 2, 1, "0", S::Digit},
-        {'.', 2, 4, 1, 1, ".", S::Digit},     {'+', 3, 4, 1, 1, "+", S::Operator}}},
+        {'4', 0, 2, 1, 1, "4", S::Digit},         {'5', 1, 2, 1, 1, "5", S::Digit},
+        {'6', 2, 2, 1, 1, "6", S::Digit},         {'*', 3, 2, 1, 1, "\u00D7", S::Operator},
+        {'i', 4, 2, 1, 1, "1/x", S::Function},    {'s', 5, 2, 1, 1, "\u00B1", S::Function},
+        {'1', 0, 3, 1, 1, "1", S::Digit},         {'2', 1, 3, 1, 1, "2", S::Digit},
+        {'3', 2, 3, 1, 1, "3", S::Digit},         {'-', 3, 3, 1, 1, "\u2212", S::Operator},
+        {'=', 4, 3, 2, 2, "=", S::Equals},        {'0', 0, 4, 2, 1, "0", S::Digit},
+        {'.', 2, 4, 1, 1, ".", S::Digit},         {'+', 3, 4, 1, 1, "+", S::Operator}}},
   };
   return layouts;
 }
@@ -322,8 +343,8 @@ struct Skin {
   int panelWidth = 0, height = 0;
   Canvas normal, pressed, keyMap;
   int displayTextSize = 0;
-  Skin(int w, int h) : panelWidth(w), height(h), normal(w, h, Body), pressed(w, h, Body),
-                       keyMap(w, h, Black) {}
+  Skin(int w, int h)
+      : panelWidth(w), height(h), normal(w, h, Body), pressed(w, h, Body), keyMap(w, h, Black) {}
 };
 
 void PaintRegion(Canvas& map, const Region& r, char code) {
@@ -382,8 +403,8 @@ Skin Render(const Layout& layout, int scale, Fonts& fonts) {
   }
   const int textTop = int(std::lround(display.y0 + (display.y1 - display.y0 - textSize) / 2));
   const int textLeft = int(std::lround(px(margin + textInset)));
-  PaintRegion(skin.keyMap, Region{textLeft, textTop, textLeft + textWidth + 1,
-                                  textTop + textSize + 1}, 'e');
+  PaintRegion(skin.keyMap,
+              Region{textLeft, textTop, textLeft + textWidth + 1, textTop + textSize + 1}, 'e');
 
   Box pointCell{}, memoryCell{};
   for (const KeySpec& key : layout.keys) {
@@ -393,8 +414,7 @@ Skin Render(const Layout& layout, int scale, Fonts& fonts) {
                    ? layout.digitSize
                    : layout.labelSize;
     if (key.style == Style::Operator || key.style == Style::Equals || key.code == '.' ||
-        key.code == 'b' || key.code == 'c' || key.code == 's' || key.code == 'q' ||
-        key.code == '%')
+        key.code == 'b' || key.code == 'c' || key.code == 's' || key.code == 'q' || key.code == '%')
       size = layout.digitSize + 1;
     size *= scale;
     DrawKey(skin.normal, cell, s, look, false, fonts, size, key.legend, look.legend);
@@ -501,7 +521,8 @@ bool WriteGif(const std::string& path, const Skin& skin) {
   if (approximated) std::printf("  %d face shades share their nearest colour\n", approximated);
 
   std::vector<GifColorType> colors(256, GifColorType{0, 0, 0});
-  for (size_t i = 0; i < palette.size(); ++i) colors[i] = {palette[i].r, palette[i].g, palette[i].b};
+  for (size_t i = 0; i < palette.size(); ++i)
+    colors[i] = {palette[i].r, palette[i].g, palette[i].b};
   ColorMapObject* map = GifMakeMapObject(256, colors.data());
   int error = 0;
   std::string temporary = path + ".tmp";

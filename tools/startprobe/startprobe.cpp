@@ -13,14 +13,14 @@
 // otherwise it is ended with SIGTERM. Exit status 0 when a face was seen, 1 when
 // none was, 2 when the probe itself could not run.
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
 
   const bool seen = lastRepaint >= 0 && mapAt >= 0;
   if (seen) {
-    std::printf("startup_ms %.2f\nmap_ms %.2f\nrepaints %ld\n", lastRepaint - start,
-                mapAt - start, repaints);
+    std::printf("startup_ms %.2f\nmap_ms %.2f\nrepaints %ld\n", lastRepaint - start, mapAt - start,
+                repaints);
   } else {
     std::fprintf(stderr, "startprobe: no window of %s was drawn within %.0f ms\n", argv[first],
                  timeoutMs);
