@@ -1,7 +1,7 @@
 // Writes the program's icon group as the desktop's icon theme wants it: PNGs of
-// 48, 64, 128 and 256 pixels and a scalable SVG, all from the group's largest
-// picture. The group's pictures are opaque; their background colour (the corner
-// pixel's) becomes transparent here.
+// every size a launcher or panel asks for (16 to 256 pixels) and a scalable SVG.
+// The group's pictures are opaque; their background colour (the corner pixel's)
+// becomes transparent here.
 //   iconexport OUTPUT_DIR   writes OUTPUT_DIR/<size>x<size>/apps/NAME.png and
 //                           OUTPUT_DIR/scalable/apps/NAME.svg
 #include <SDL.h>
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* IconName = "com.tarnwell.VexoCalculator";
-constexpr int PngSizes[] = {48, 64, 128, 256};
+constexpr int PngSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 struct Picture {
   int size;
@@ -67,6 +67,31 @@ Picture Resample(const Picture& source, int size) {
     }
   }
   return out;
+}
+
+// Each output pixel takes the one source pixel under its centre: at a size between
+// two whole multiples the picture's lines come out one or two pixels wide, but
+// every edge stays sharp where averaging would smear it across a pixel.
+Picture Sample(const Picture& source, int size) {
+  Picture out{size, std::vector<uint32_t>(size_t(size) * size_t(size))};
+  const int n = source.size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      out.argb[size_t(y) * size_t(size) + size_t(x)] =
+          source.argb[size_t((2 * y + 1) * n / (2 * size)) * size_t(n) +
+                      size_t((2 * x + 1) * n / (2 * size))];
+  return out;
+}
+
+// A size the group holds is taken as drawn, and a whole multiple of a picture is
+// that picture enlarged. A size in between (24) is sampled from the largest
+// picture below it: a small icon is read at a glance, so sharp beats smooth.
+Picture IconOfSize(const std::vector<resources::IconPicture>& group, int size) {
+  for (const resources::IconPicture& picture : group)  // largest first
+    if (size % picture.size == 0) return Resample(WithTransparentBackground(picture), size);
+  for (const resources::IconPicture& picture : group)
+    if (picture.size < size) return Sample(WithTransparentBackground(picture), size);
+  return Resample(WithTransparentBackground(group.front()), size);
 }
 
 void MakeFolders(const std::string& path) {
@@ -126,7 +151,7 @@ int main(int argc, char** argv) {
   for (int size : PngSizes) {
     std::string folder = root + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
     MakeFolders(folder);
-    if (!WritePng(Resample(largest, size), folder + "/" + IconName + ".png")) {
+    if (!WritePng(IconOfSize(group, size), folder + "/" + IconName + ".png")) {
       std::fprintf(stderr, "iconexport: cannot write %s\n", folder.c_str());
       return 1;
     }
