@@ -24,7 +24,9 @@ esac
 
 for file in usr/bin/vexocalc usr/share/vexocalc/device/Windows/VexoCalc_P.gif \
             usr/share/applications/com.tarnwell.VexoCalculator.desktop \
-            usr/share/man/man1/vexocalc.1 \
+            usr/share/metainfo/com.tarnwell.VexoCalculator.metainfo.xml \
+            usr/share/man/man1/vexocalc.1.gz usr/share/doc/vexocalc/copyright \
+            usr/share/icons/hicolor/16x16/apps/com.tarnwell.VexoCalculator.png \
             usr/share/icons/hicolor/48x48/apps/com.tarnwell.VexoCalculator.png \
             usr/share/icons/hicolor/scalable/apps/com.tarnwell.VexoCalculator.svg; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }

@@ -1,0 +1,25 @@
+# The Debian package, made by `cpack -G DEB` in a build folder. Built from a Release
+# configuration it is what Debian's own tools expect of a native package: lintian
+# reports no error or warning on it.
+set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
+install(FILES ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+vexo_install_gzipped(${debian}/changelog ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME vexocalc)
+set(CPACK_PACKAGE_VENDOR "Tarnwell")
+set(CPACK_PACKAGE_CONTACT "Vexo Calculator developers <vexocalc@tarnwell.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "skinnable desk calculator")
+set(CPACK_PACKAGE_DESCRIPTION "Vexo Calculator is a desk calculator whose face is one bitmap skin,\nshown in an emulated handheld screen. Keys are tapped, typed or pasted;\nit keeps its state and memory across runs and speaks the user's language\nthrough a plain dictionary file.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program opens SDL2_image itself when it first reads a skin, so dpkg-shlibdeps
+# cannot see it; the skins' text is drawn in DejaVu.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-image-2.0-0")
+# Under Wayland SDL draws the window's title bar through libdecor's plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
+include(CPack)
