@@ -4,6 +4,15 @@
 set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 install(FILES ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 vexo_install_gzipped(${debian}/changelog ${CMAKE_INSTALL_DOCDIR})
+# Stripping, as dh_strip does, also drops the compilers' version notes.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vexocalc\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 
 set(CPACK_PACKAGE_NAME vexocalc)
 set(CPACK_PACKAGE_VENDOR "Tarnwell")
