@@ -1,4 +1,5 @@
-// Arbitrary UTF-16 text pasted into the running calculator.
+// Arbitrary UTF-16 text pasted into the running calculator, up to four times as long
+// as a paste replays, so that the cut and what follows it are reached too.
 #include <cstring>
 
 #include "engine/CalcEngine.h"
@@ -6,7 +7,7 @@
 #include "shell/ClipboardCommands.h"
 
 namespace {
-constexpr size_t MaxUnits = 4096;
+constexpr size_t MaxUnits = 4 * 4096;  // scripts/test passes -max_len of twice as many bytes
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,6 +1,9 @@
 #include "shell/ClipboardCommands.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/CalcEngine.h"
@@ -12,6 +15,23 @@ namespace {
 
 constexpr UINT CommandPaste = 40005;
 constexpr std::u16string_view PastedKeys = u"%*+,-./0123456789=CEILMPQRSXceilmpqrsx";
+// No calculation takes more than a few hundred keys, and each pasted key is painted
+// and saved: a clipboard of megabytes would hold the window for most of an hour.
+constexpr size_t MaxPasteUnits = 4096;
+
+// The first MaxPasteUnits units of the clipboard's text; *unread, how many followed.
+Text ReadPasteText(HWND window, size_t* unread) {
+  OpenClipboard(window);
+  Text text;
+  *unread = 0;
+  if (auto* data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT))) {
+    size_t length = std::char_traits<char16_t>::length(data);
+    text.assign(data, std::min(length, MaxPasteUnits));
+    *unread = length - text.size();
+  }
+  CloseClipboard();
+  return text;
+}
 
 }  // namespace
 
@@ -46,7 +66,13 @@ bool PasteKeySet(char16_t character) {
 void CopyDisplay(HWND window) { PutClipboardText(window, Engine.PrepareDisplayText()); }
 
 void PasteText(HWND window) {
-  Text text = ReadClipboardText(window);
+  size_t unread = 0;
+  Text text = ReadPasteText(window, &unread);
+  if (unread)
+    std::fprintf(stderr,
+                 "vexocalc: only the first %zu characters of the clipboard are pasted; %zu were "
+                 "not read\n",
+                 MaxPasteUnits, unread);
   for (char16_t character : text) {
     if (!PasteKeySet(character)) break;
     PressKey(window, 0, 0, KeyCode(character));

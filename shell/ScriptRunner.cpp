@@ -113,6 +113,28 @@ const Runner::Entry Runner::Commands[] = {
 
 std::optional<ScriptError> Fail(std::string message) { return ScriptError{std::move(message)}; }
 
+// What a message shows of a script's text: its first characters (UTF-8 sequences are
+// counted once), with "..." when there was more, and no control character that a
+// terminal would act on.
+std::string Excerpt(const std::string& text, size_t characters) {
+  std::string out;
+  size_t count = 0;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    bool continues = (byte & 0xC0) == 0x80;
+    if (!continues && count++ == characters) return out + "...";
+    out += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+  return out;
+}
+
+constexpr size_t LineShown = 80;
+constexpr size_t WordShown = 20;
+
+std::string Quoted(const std::string& word, size_t characters = WordShown) {
+  return "'" + Excerpt(word, characters) + "'";
+}
+
 std::optional<ScriptError> NoArgument(const std::string& argument) {
   if (!argument.empty()) return Fail("takes no argument");
   return {};
@@ -159,7 +181,7 @@ std::optional<ScriptError> Runner::Run(const std::string& line) {
       return error;
     }
   }
-  return Fail("unknown command '" + name + "'");
+  return Fail("unknown command " + Quoted(name));
 }
 
 void Runner::TypeText(const Text& text) {
@@ -172,10 +194,11 @@ void Runner::TypeText(const Text& text) {
 
 std::optional<ScriptError> Runner::KeyCentre(const std::string& argument, POINT* client) {
   Text code = FromUtf8(argument);
-  if (code.size() != 1 || code[0] > 0x7F) return Fail("needs one key code, not '" + argument + "'");
+  if (code.size() != 1 || code[0] > 0x7F)
+    return Fail("needs one key code, not " + Quoted(argument));
   RECT key{};
   if (!TheSkin.KeyRect(KeyCode(code[0]), &key) || key.right <= key.left || key.bottom <= key.top)
-    return Fail("the skin has no key '" + argument + "'");
+    return Fail("the skin has no key " + Quoted(argument));
   // The rectangle's right and bottom are its last pixel; the centre of what acts.
   *client = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
   return {};
@@ -237,7 +260,7 @@ std::optional<ScriptError> Runner::Hold(const std::string& a) {
 
 std::optional<ScriptError> Runner::Wait(const std::string& a) {
   long ms = 0;
-  if (!ParseNumber(a, 0, MaxWaitMs, &ms)) return Fail("needs milliseconds, not '" + a + "'");
+  if (!ParseNumber(a, 0, MaxWaitMs, &ms)) return Fail("needs milliseconds, not " + Quoted(a));
   if (!DevicePump(uint32_t(ms), &exitCode_)) running_ = false;
   return {};
 }
@@ -334,7 +357,7 @@ std::optional<ScriptError> Runner::Rotate(const std::string& a) {
 
 std::optional<ScriptError> Runner::Separator(const std::string& a) {
   Text separator = FromUtf8(a);
-  if (separator.size() != 1) return Fail("needs one character, not '" + a + "'");
+  if (separator.size() != 1) return Fail("needs one character, not " + Quoted(a));
   DeviceSetDecimalSeparator(separator);
   return {};
 }
@@ -342,7 +365,8 @@ std::optional<ScriptError> Runner::Separator(const std::string& a) {
 std::optional<ScriptError> Runner::Screenshot(const std::string& a) {
   if (a.empty()) return Fail("needs a file name");
   Pump();
-  if (!DeviceScreenshot(a)) return ScriptError{"cannot write the screenshot '" + a + "'", 1};
+  if (!DeviceScreenshot(a))
+    return ScriptError{"cannot write the screenshot " + Quoted(a, LineShown), 1};
   return {};
 }
 
@@ -361,7 +385,8 @@ int RunScript(std::istream& script, std::ostream& out, std::ostream& err) {
     if (line.empty() || line[0] == '#') continue;
     if (auto error = runner.Run(line)) {
       out.flush();
-      err << "vexocalc: script line " << number << ": " << line << ": " << error->message << '\n';
+      err << "vexocalc: script line " << number << ": " << Excerpt(line, LineShown) << ": "
+          << error->message << '\n';
       return error->status;
     }
   }

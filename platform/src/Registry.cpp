@@ -130,6 +130,7 @@ struct Store {
   ino_t inode = 0;
   sqlite3* db = nullptr;
   bool readOnly = false;
+  std::string readOnlyWhy;  // what keeps this user from writing it
   bool inTransaction = false;
   int64_t rootId = 0;
   sqlite3_stmt* findKey = nullptr;
@@ -192,7 +193,7 @@ bool MakeParentFolders(const std::string& file) {
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string UriFor(const std::string& path) {
+std::string UriFor(const std::string& path, const char* query) {
   std::string uri = "file:";
   for (char c : path) {
     if (c == '?' || c == '#' || c == '%') {
@@ -203,7 +204,7 @@ std::string UriFor(const std::string& path) {
       uri += c;
     }
   }
-  return uri + "?immutable=1";
+  return uri + "?" + query;
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -240,116 +241,182 @@ const char* const Schema =
     "  UNIQUE(key, fold));"
     "INSERT OR IGNORE INTO keys(path, fold) VALUES('', '');";
 
-// Opens and checks the database of store.path; on anything but Ok the store is
-// left closed and why says what went wrong.
-OpenOutcome TryOpen(Store& store, std::string& why) {
+// Each step of opening a store: Ok to go on; otherwise the store is closed and why
+// says what went wrong.
+OpenOutcome Failed(Store& store, int rc, const char* what, std::string& why) {
+  why = std::string(what) + ": " + (store.db ? sqlite3_errmsg(store.db) : sqlite3_errstr(rc));
   store.Close();
-  store.readOnly = false;
+  return Classify(rc);
+}
+
+OpenOutcome Refused(Store& store, OpenOutcome outcome, const char* what, std::string& why) {
+  why = what;
+  store.Close();
+  return outcome;
+}
+
+// Settings are the user's own: a store that group or others may read or write loses
+// those bits. Only a store its owner may write is narrowed; one the owner made
+// read-only is left exactly as it is found.
+void NarrowMode(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if ((st.st_mode & S_IWUSR) && (st.st_mode & 077)) fchmod(fd, st.st_mode & 07700);
+}
+
+void NarrowModes(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) return;
+  if (int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+    NarrowMode(fd);
+    close(fd);
+  }
+  // The WAL and its index hold the same settings; they are never followed elsewhere.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    int fd = open((path + suffix).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    NarrowMode(fd);
+    close(fd);
+  }
+}
+
+// Makes the store's folder and an empty file when there is none yet, and notes which
+// file it is, so that a replaced file is noticed.
+OpenOutcome PrepareFile(Store& store, std::string& why) {
   const std::string& path = store.path;
-  bool memory = path.empty();
-  if (!memory) {
-    if (!MakeParentFolders(path)) {
-      why = std::string("its folder cannot be made: ") + std::strerror(errno);
+  if (!MakeParentFolders(path)) {
+    why = std::string("its folder cannot be made: ") + std::strerror(errno);
+    return OpenOutcome::Unusable;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) {
+      why = std::string("it cannot be created: ") + std::strerror(errno);
       return OpenOutcome::Unusable;
     }
-    struct stat st {};
+    if (fd >= 0) close(fd);
     if (stat(path.c_str(), &st) != 0) {
-      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd < 0 && errno != EEXIST) {
-        why = std::string("it cannot be created: ") + std::strerror(errno);
-        return OpenOutcome::Unusable;
-      }
-      if (fd >= 0) close(fd);
-      if (stat(path.c_str(), &st) != 0) {
-        why = std::string("it cannot be created: ") + std::strerror(errno);
-        return OpenOutcome::Unusable;
-      }
-    }
-    if (S_ISDIR(st.st_mode)) {
-      why = "it is a folder";
-      return OpenOutcome::Corrupt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      why = "it is not a regular file";
+      why = std::string("it cannot be created: ") + std::strerror(errno);
       return OpenOutcome::Unusable;
     }
-    store.device = st.st_dev;
-    store.inode = st.st_ino;
   }
-
-  auto fail = [&](int rc, const char* what) {
-    why = std::string(what) + ": " + (store.db ? sqlite3_errmsg(store.db) : sqlite3_errstr(rc));
-    store.Close();
-    return Classify(rc);
-  };
-
-  int rc = sqlite3_open_v2(memory ? ":memory:" : path.c_str(), &store.db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "it cannot be opened");
-  sqlite3_extended_result_codes(store.db, 1);
-  sqlite3_busy_timeout(store.db, BusyTimeoutMs);
-  store.readOnly = sqlite3_db_readonly(store.db, "main") == 1;
-
-  // Everything up to the application id only reads: a database that turns out not
-  // to be ours is left exactly as it was.
-  std::string text;
-  rc = QueryText(store.db, "PRAGMA integrity_check", text);
-  // A full disk (or a folder that refuses new files) keeps the -wal and -shm from
-  // being made, like write protection does; the saved state is still there to read.
-  int primary = rc & 0xFF;
-  bool noSideFiles =
-      primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
-  if (rc != SQLITE_OK && (store.readOnly || noSideFiles) && !memory) {
-    // A write-protected database in WAL mode whose -shm cannot be made: read the
-    // main file as it stands.
-    if (!store.readOnly)
-      std::fprintf(
-          stderr,
-          "vexocalc: the settings store %s cannot be written (%s); it is read as it stands "
-          "and settings will not be saved\n",
-          path.c_str(), sqlite3_errmsg(store.db));
-    store.Close();
-    rc = sqlite3_open_v2(UriFor(path).c_str(), &store.db,
-                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be opened");
-    sqlite3_extended_result_codes(store.db, 1);
-    store.readOnly = true;
-    rc = QueryText(store.db, "PRAGMA integrity_check", text);
-  }
-  if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
-  if (text != "ok") {
-    why = "it fails its integrity check";
-    store.Close();
+  if (S_ISDIR(st.st_mode)) {
+    why = "it is a folder";
     return OpenOutcome::Corrupt;
   }
-  rc = QueryText(store.db, "PRAGMA application_id", text);
-  if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
-  if (text != std::to_string(ApplicationId)) {
-    std::string tables;
-    rc = QueryText(store.db, "SELECT count(*) FROM sqlite_schema", tables);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
-    if (text != "0" || tables != "0") {
-      why = "it is not a settings store of this program";
-      store.Close();
-      return OpenOutcome::Unusable;
-    }
-    if (!store.readOnly) {
-      rc = Exec(store.db, ("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
-      if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
-    }
+  if (!S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+    return OpenOutcome::Unusable;
   }
-  if (!memory && !store.readOnly) {
-    rc = QueryText(store.db, "PRAGMA journal_mode=WAL", text);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+  NarrowModes(path);
+  store.device = st.st_dev;
+  store.inode = st.st_ino;
+  return OpenOutcome::Ok;
+}
+
+// Why this user cannot write the store, or empty when nothing says so before trying.
+// A WAL store needs its folder too, for the -wal and -shm beside it.
+std::string WhyNotWritable(const std::string& path) {
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return std::string("the file: ") + std::strerror(errno);
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+    return std::string("its folder: ") + std::strerror(errno);
+  return {};
+}
+
+int OpenConnection(Store& store, const std::string& name, int flags) {
+  int rc = sqlite3_open_v2(name.c_str(), &store.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(store.db, 1);
+  sqlite3_busy_timeout(store.db, BusyTimeoutMs);
+  return SQLITE_OK;
+}
+
+// A store this user cannot write is read as it stands, and nothing is made beside it:
+// SQLite opens a WAL database without its -shm only as immutable. A non-empty WAL
+// holds the last commits, so it is read when SQLite can (its index is there).
+OpenOutcome OpenReadOnly(Store& store, std::string& integrity, std::string& why) {
+  const std::string& path = store.path;
+  store.Close();
+  store.readOnly = true;
+  struct stat wal {};
+  int rc = SQLITE_CANTOPEN;
+  if (stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+    rc = OpenConnection(store, UriFor(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (rc == SQLITE_OK) rc = QueryText(store.db, "PRAGMA integrity_check", integrity);
+    if (rc != SQLITE_OK) store.Close();
+  }
+  if (rc != SQLITE_OK) {
+    rc = OpenConnection(store, UriFor(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be opened", why);
+    rc = QueryText(store.db, "PRAGMA integrity_check", integrity);
+  }
+  if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be read", why);
+  return OpenOutcome::Ok;
+}
+
+// Opens the connection and reads the integrity check, which only reads: a database
+// that turns out not to be ours is left exactly as it was.
+OpenOutcome OpenReadable(Store& store, std::string& integrity, std::string& why) {
+  bool memory = store.path.empty();
+  if (!memory) {
+    store.readOnlyWhy = WhyNotWritable(store.path);
+    if (!store.readOnlyWhy.empty()) return OpenReadOnly(store, integrity, why);
+  }
+  int rc = OpenConnection(store, memory ? ":memory:" : store.path, SQLITE_OPEN_READWRITE);
+  if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be opened", why);
+  store.readOnly = sqlite3_db_readonly(store.db, "main") == 1;
+  rc = QueryText(store.db, "PRAGMA integrity_check", integrity);
+  if (rc == SQLITE_OK && !store.readOnly) return OpenOutcome::Ok;
+  // Write protection, a full disk or a folder that refuses new files keep the -wal
+  // and -shm from being made; the saved state is still there to read.
+  int primary = rc & 0xFF;
+  bool noSideFiles = primary == SQLITE_READONLY || primary == SQLITE_IOERR ||
+                     primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+  if (memory || (rc != SQLITE_OK && !noSideFiles && !store.readOnly))
+    return Failed(store, rc, "it cannot be read", why);
+  store.readOnlyWhy = rc == SQLITE_OK ? "the file is read-only" : sqlite3_errmsg(store.db);
+  return OpenReadOnly(store, integrity, why);
+}
+
+// Only a database marked as ours, or an empty one (which becomes ours), is used.
+OpenOutcome CheckOwner(Store& store, std::string& why) {
+  std::string id;
+  int rc = QueryText(store.db, "PRAGMA application_id", id);
+  if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be read", why);
+  if (id == std::to_string(ApplicationId)) return OpenOutcome::Ok;
+  std::string tables;
+  rc = QueryText(store.db, "SELECT count(*) FROM sqlite_schema", tables);
+  if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be read", why);
+  if (id != "0" || tables != "0")
+    return Refused(store, OpenOutcome::Unusable, "it is not a settings store of this program", why);
+  if (!store.readOnly) {
+    rc = Exec(store.db, ("PRAGMA application_id=" + std::to_string(ApplicationId)).c_str());
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
+  }
+  return OpenOutcome::Ok;
+}
+
+OpenOutcome SetUp(Store& store, std::string& why) {
+  std::string mode;
+  if (!store.path.empty() && !store.readOnly) {
+    int rc = QueryText(store.db, "PRAGMA journal_mode=WAL", mode);
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
   }
   // Each commit reaches the disk before RegFlushKey returns.
-  rc = Exec(store.db, "PRAGMA synchronous=FULL");
-  if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+  int rc = Exec(store.db, "PRAGMA synchronous=FULL");
+  if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
   if (!store.readOnly) {
     rc = Exec(store.db, Schema);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
   }
+  return OpenOutcome::Ok;
+}
 
+OpenOutcome PrepareStatements(Store& store, std::string& why) {
   struct {
     sqlite3_stmt** target;
     const char* sql;
@@ -365,7 +432,7 @@ OpenOutcome TryOpen(Store& store, std::string& why) {
        "SELECT name, type, data FROM entries WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"},
   };
   for (const auto& s : statements) {
-    rc = sqlite3_prepare_v3(store.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.target, nullptr);
+    int rc = sqlite3_prepare_v3(store.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.target, nullptr);
     // Tables that exist with other columns: damaged, or made by hand.
     if (rc != SQLITE_OK) {
       why = std::string("its tables are not as expected: ") + sqlite3_errmsg(store.db);
@@ -374,17 +441,36 @@ OpenOutcome TryOpen(Store& store, std::string& why) {
       return mendable ? OpenOutcome::Corrupt : OpenOutcome::Unusable;
     }
   }
-  {
-    Use find(store.findKey);
-    sqlite3_bind_text16(*find, 1, u"", 0, SQLITE_STATIC);
-    rc = sqlite3_step(*find);
-    if (rc != SQLITE_ROW) {
-      why = "its root key is missing";
-      store.Close();
-      return rc == SQLITE_DONE ? OpenOutcome::Corrupt : Classify(rc);
-    }
-    store.rootId = sqlite3_column_int64(*find, 0);
+  return OpenOutcome::Ok;
+}
+
+OpenOutcome FindRoot(Store& store, std::string& why) {
+  Use find(store.findKey);
+  sqlite3_bind_text16(*find, 1, u"", 0, SQLITE_STATIC);
+  int rc = sqlite3_step(*find);
+  if (rc != SQLITE_ROW) {
+    why = "its root key is missing";
+    store.Close();
+    return rc == SQLITE_DONE ? OpenOutcome::Corrupt : Classify(rc);
   }
+  store.rootId = sqlite3_column_int64(*find, 0);
+  return OpenOutcome::Ok;
+}
+
+// Opens and checks the database of store.path; on anything but Ok the store is
+// left closed and why says what went wrong.
+OpenOutcome TryOpen(Store& store, std::string& why) {
+  store.Close();
+  store.readOnly = false;
+  store.readOnlyWhy.clear();
+  if (!store.path.empty())
+    if (OpenOutcome o = PrepareFile(store, why); o != OpenOutcome::Ok) return o;
+  std::string integrity;
+  if (OpenOutcome o = OpenReadable(store, integrity, why); o != OpenOutcome::Ok) return o;
+  if (integrity != "ok")
+    return Refused(store, OpenOutcome::Corrupt, "it fails its integrity check", why);
+  for (auto step : {CheckOwner, SetUp, PrepareStatements, FindRoot})
+    if (OpenOutcome o = step(store, why); o != OpenOutcome::Ok) return o;
   return OpenOutcome::Ok;
 }
 
@@ -441,6 +527,15 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
     } else {
       why += "; " + moveWhy;
     }
+  }
+  if (outcome == OpenOutcome::Ok && store->readOnly) {
+    // Said once for each file, however often it is opened again.
+    static auto* told = new std::unordered_set<std::string>;
+    if (told->insert(path).second)
+      std::fprintf(stderr,
+                   "vexocalc: the settings store %s cannot be written (%s); it is read as it "
+                   "stands and settings will not be saved\n",
+                   path.c_str(), store->readOnlyWhy.c_str());
   }
   if (outcome != OpenOutcome::Ok)
     std::fprintf(

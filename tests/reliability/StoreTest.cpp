@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -138,25 +139,98 @@ TEST_F(StoreTest, StoreLockedByAnotherProcessIsWaitedForThenLeftAlone) {
   EXPECT_EQ(Shown(), Saved);
 }
 
-TEST_F(StoreTest, StoreInReadOnlyFolderIsReadAndNotHarmed) {
+// ---- Stores this user cannot write, and stores others could read ----
+
+struct Protection {
+  const char* name;
+  fs::perms folder;
+  fs::perms file;
+};
+
+class ReadOnlyStoreTest : public StoreTest, public ::testing::WithParamInterface<Protection> {};
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_P(ReadOnlyStoreTest, ShowsTheSavedStateSaysOnceItWillNotSaveAndWritesNothing) {
   if (!PermissionsCanApply()) GTEST_SKIP() << "file modes cannot be made to apply to this user";
   SaveFortyTwo();
   std::string folder = fs::path(box_.Store()).parent_path().string();
   std::string before = ReadFile(box_.Store());
-  ASSERT_EQ(chmod(box_.Store().c_str(), 0400), 0);
-  ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+  fs::permissions(box_.Store(), GetParam().file);
+  fs::permissions(folder, GetParam().folder);
+  auto time = fs::last_write_time(box_.Store());
+  std::vector<std::string> names = Listing(folder);
 
   RunOptions readOnly;
   readOnly.permissionsApply = true;
-  RunResult r = box_.Headless({"--script", "-"}, "display\ntype +1=\ndisplay\n", readOnly);
+  RunResult r = box_.Headless({"--script", "-"}, "display\nmemory\ntype +1=\ndisplay\n", readOnly);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "42.\n43.\n") << r.err;
+  EXPECT_EQ(r.out, "42.\n1\n43.\n") << r.err;
+  EXPECT_EQ(Count(r.err, "settings will not be saved"), 1u) << r.err;
+  EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+  EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+  RecordProperty("seconds", std::to_string(r.seconds));
 
-  chmod(folder.c_str(), 0700);
-  chmod(box_.Store().c_str(), 0600);
+  EXPECT_EQ(Listing(folder), names) << "no -wal, -shm or other file is made beside it";
+  EXPECT_EQ(fs::status(box_.Store()).permissions(), GetParam().file);
+  EXPECT_EQ(fs::last_write_time(box_.Store()), time);
+  fs::permissions(folder, fs::perms::owner_all);
+  fs::permissions(box_.Store(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadFile(box_.Store()), before);
   EXPECT_TRUE(SetAside().empty());
   EXPECT_EQ(Shown(), Saved);
+}
+
+constexpr fs::perms Owner = fs::perms::owner_all;
+constexpr fs::perms OwnerReadOnly = fs::perms::owner_read | fs::perms::owner_exec;
+constexpr fs::perms ReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+constexpr fs::perms Read = fs::perms::owner_read;
+constexpr fs::perms ReadByAll =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReadOnlyStoreTest,
+    ::testing::Values(Protection{"ReadOnlyFolder", OwnerReadOnly, ReadWrite},
+                      Protection{"ReadOnlyFolderAndFile", OwnerReadOnly, Read},
+                      Protection{"ReadOnlyFile", Owner, Read},
+                      // Not the user's to narrow: a store made read-only keeps its mode.
+                      Protection{"ReadOnlyFileForAll", Owner, ReadByAll}),
+    [](const ::testing::TestParamInfo<Protection>& info) { return std::string(info.param.name); });
+
+fs::perms ModeOf(const std::string& path) { return fs::status(path).permissions(); }
+
+TEST_F(StoreTest, StoreOthersCouldReadIsNarrowedToItsOwnerWithItsWal) {
+  SaveFortyTwo();
+  // An open connection keeps the -wal and -shm in place while the program runs.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(box_.Store().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "SELECT count(*) FROM entries", nullptr, nullptr, nullptr), SQLITE_OK);
+  const fs::perms open = ReadWrite | fs::perms::group_read | fs::perms::others_read;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    ASSERT_TRUE(FileExists(box_.Store() + suffix)) << suffix;
+    fs::permissions(box_.Store() + suffix, open | fs::perms::group_write);
+  }
+
+  RunResult r = box_.Headless({"--script", "-"}, "display\ntype c7\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "42.\n");
+  EXPECT_EQ(r.err, "");
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(ModeOf(box_.Store() + suffix), ReadWrite) << suffix;
+  sqlite3_close(db);
+  EXPECT_EQ(Shown(), "7.\n1\n") << "the narrowed store is still written";
 }
 
 TEST_F(StoreTest, FullDiskKeepsTheLastStateThatFitted) {
