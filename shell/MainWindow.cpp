@@ -44,7 +44,14 @@ void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);
   }
+  const char16_t shown = TheSkin.separator;
   UpdateDecimalSeparator();
+  // The point key shows the comma picture or its own by the separator, and only a
+  // key's own press repaints it: a changed separator repaints the face at once.
+  if (TheSkin.separator != shown) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
 }
 
 void OnChar(HWND window, WPARAM character) {
