@@ -168,27 +168,6 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
   TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
   PaintKeyOutlines(dc, 0, 0);
-
-  LOGFONTW font{};
-  font.lfHeight = p >= 480 ? -16 : -10;
-  font.lfWeight = FW_BOLD;
-  HFONT label = CreateFontIndirectW(&font);
-  HFONT previousFont = label ? SelectObject(dc, label) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  // Outlines in the key's own colour, labels in white: dark key colours still read.
-  for (int i = 0; i < KeyCount; ++i) {
-    RECT r = TheSkin.keyRects[i];
-    if (r.right <= r.left || r.bottom <= r.top) continue;
-    const ColorKeyEntry& e = ColorKeyTable[i];
-    SetTextColor(dc, RGB(255, 255, 255));
-    const char16_t code[2] = {char16_t(e.code), 0};
-    RECT inside{r.left + 2, r.top + 1, r.right, r.bottom};
-    DrawTextW(dc, code, 1, &inside, DT_LEFT | DT_SINGLELINE);
-  }
-  if (label) {
-    SelectObject(dc, previousFont);
-    DeleteObject(label);
-  }
   SelectObject(dc, previous);
   DeleteDC(dc);
   if (!WritePng(outPath, canvas)) {
