@@ -46,7 +46,9 @@ class ShippedSkins : public SkinDevice {
   // The three messages as the program fills them with the language's dictionary.
   static std::vector<Text> MessagesOf(const char16_t* dictionaryPath) {
     Dictionary dictionary;
-    if (dictionaryPath) EXPECT_TRUE(dictionary.Load(dictionaryPath)) << ToUtf8(dictionaryPath);
+    if (dictionaryPath) {
+      EXPECT_TRUE(dictionary.Load(dictionaryPath)) << ToUtf8(dictionaryPath);
+    }
     MessageTexts texts;
     texts.Fill(dictionary, dictionaryPath ? TRUE : FALSE);
     EXPECT_NE(texts.bigNumberError, u"");
