@@ -105,6 +105,8 @@ void FileWatchServe() {
       std::memcpy(&event, buffer + at, sizeof event);
       const char* name = buffer + at + sizeof(inotify_event);
       at += ssize_t(sizeof(inotify_event) + event.len);
+      // Events lost to a full queue may have held the save: load the file anyway.
+      if (event.mask & IN_Q_OVERFLOW) saved = true;
       if (!(event.mask & SaveEvents) || event.len == 0 || at > got) continue;
       if (std::find(w.folders.begin(), w.folders.end(), event.wd) == w.folders.end()) continue;
       if (Folded(FromUtf8(std::string(name, strnlen(name, event.len)))) == w.name) saved = true;
