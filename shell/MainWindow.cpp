@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
 #include "shell/KeyInput.h"
+#include "shell/SkinWatch.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 
@@ -34,17 +35,25 @@ void OnCreate(HWND window) {
   ActivationInfo.cbSize = sizeof ActivationInfo;
   ReadScreenDpi();
   UpdateDecimalSeparator();
+  WatchSkinFile(window);
 }
 
 void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
-    LoadSkin();
+    if (LoadSkin()) WatchSkinFile(window);
     RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);
   }
+  const char16_t shown = TheSkin.separator;
   UpdateDecimalSeparator();
+  // The point key shows the comma picture or its own by the separator, and only a
+  // key's own press repaints it: a changed separator repaints the face at once.
+  if (TheSkin.separator != shown) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
 }
 
 void OnChar(HWND window, WPARAM character) {
@@ -92,6 +101,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: TrackPress(window, PointX(lParam), PointY(lParam)); return 0;
     case WM_LBUTTONDOWN: PressKey(window, PointX(lParam), PointY(lParam), 0); return 0;
     case WM_LBUTTONUP: ReleaseKey(window); return 0;
+    case SkinFileSavedMessage: OnSkinFileSaved(window); return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "localization/Dictionary.h"
+#include "localization/MessageTexts.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
@@ -13,7 +15,7 @@
 namespace {
 
 const char* Usage =
-    "usage: vexocalc skin check FILE...\n"
+    "usage: vexocalc skin check [--dictionary FILE]... FILE...\n"
     "       vexocalc skin overlay FILE OUT.png\n";
 
 std::string Hex(uint32_t rgb) {
@@ -48,8 +50,10 @@ class SkinSession {
     if (!started_ || name_.empty()) return false;
     TheSkin.image.Release();
     TheSkin.panelWidth = 0;
-    return TheSkin.LoadSkinImage(u"\\" + FromUtf8(name_)) && TheSkin.HasImage();
+    return TheSkin.LoadSkinImage(DevicePath()) && TheSkin.HasImage();
   }
+  bool Started() const { return started_ && !name_.empty(); }
+  Text DevicePath() const { return u"\\" + FromUtf8(name_); }
 
  private:
   std::string name_;
@@ -60,13 +64,41 @@ void PrintRect(std::ostream& out, const RECT& r) {
   out << '{' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << '}';
 }
 
-bool Check(const std::string& file, std::ostream& out, std::ostream& err) {
+// A message the display shows and the language it is in.
+struct Message {
+  std::string language;
+  Text text;
+};
+
+// The program's three messages, translated through the dictionary file when one is
+// given ("" for English), as the calculator fills them at start-up.
+bool AddMessages(const std::string& dictionaryFile, std::vector<Message>& messages,
+                 std::ostream& err) {
+  // The string table is read through a device too; English needs no file of its own.
+  SkinSession session(dictionaryFile.empty() ? std::string("-") : dictionaryFile);
+  Dictionary dictionary;
+  if (!dictionaryFile.empty() && (!session.Started() || !dictionary.Load(session.DevicePath()))) {
+    err << dictionaryFile << ": cannot be read as a dictionary\n";
+    return false;
+  }
+  MessageTexts texts;
+  texts.Fill(dictionary, dictionaryFile.empty() ? FALSE : TRUE);
+  const std::string language = dictionaryFile.empty() ? "English" : dictionaryFile;
+  for (const Text* text : {&texts.bigNumberError, &texts.error, &texts.undefined})
+    messages.push_back({language, *text});
+  return true;
+}
+
+bool Check(const std::string& file, const std::vector<Message>& messages, std::ostream& out,
+           std::ostream& err) {
   SkinSession session(file);
   if (!session.Load()) {
     err << file << ": cannot be loaded as a skin image\n";
     return false;
   }
-  SkinCheckResult r = CheckSkin(TheSkin);
+  std::vector<Text> texts;
+  for (const Message& m : messages) texts.push_back(m.text);
+  SkinCheckResult r = CheckSkin(TheSkin, texts);
   out << file << "\n  panel " << r.panelWidth << " x " << r.height << '\n';
   for (int i = 0; i < KeyCount; ++i) {
     out << "  " << CodeName(i) << ' ';
@@ -89,6 +121,19 @@ bool Check(const std::string& file, std::ostream& out, std::ostream& err) {
       << Hex(uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c))
       << "\n  display " << r.displayWidth << " px, 12 bold digits " << r.probeWidth
       << " px: " << (r.DigitsFit() ? "fit" : "do not fit") << '\n';
+  out << "  " << ToUtf8(NumberProbeText) << " shows as " << ToUtf8(r.number.text) << ", "
+      << r.number.width << " px: " << (r.NumberFits() ? "fits" : "does not fit") << '\n';
+  // Only the messages that do not fit are named; each needs its width plus the
+  // spare columns.
+  int tooWide = 0;
+  for (size_t i = 0; i < r.messages.size(); ++i) {
+    if (r.MessageFits(r.messages[i])) continue;
+    ++tooWide;
+    out << "  message \"" << ToUtf8(r.messages[i].text) << "\" (" << messages[i].language << ") is "
+        << r.messages[i].width << " px, the display " << r.displayWidth << " px less "
+        << MessageSpare << ": does not fit\n";
+  }
+  if (tooWide == 0) out << "  " << r.messages.size() << " messages fit whole\n";
   out << "  " << (r.Passed() ? "ok" : "FAILED") << '\n';
   return r.Passed();
 }
@@ -123,27 +168,6 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
   TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
   PaintKeyOutlines(dc, 0, 0);
-
-  LOGFONTW font{};
-  font.lfHeight = p >= 480 ? -16 : -10;
-  font.lfWeight = FW_BOLD;
-  HFONT label = CreateFontIndirectW(&font);
-  HFONT previousFont = label ? SelectObject(dc, label) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  // Outlines in the key's own colour, labels in white: dark key colours still read.
-  for (int i = 0; i < KeyCount; ++i) {
-    RECT r = TheSkin.keyRects[i];
-    if (r.right <= r.left || r.bottom <= r.top) continue;
-    const ColorKeyEntry& e = ColorKeyTable[i];
-    SetTextColor(dc, RGB(255, 255, 255));
-    const char16_t code[2] = {char16_t(e.code), 0};
-    RECT inside{r.left + 2, r.top + 1, r.right, r.bottom};
-    DrawTextW(dc, code, 1, &inside, DT_LEFT | DT_SINGLELINE);
-  }
-  if (label) {
-    SelectObject(dc, previousFont);
-    DeleteObject(label);
-  }
   SelectObject(dc, previous);
   DeleteDC(dc);
   if (!WritePng(outPath, canvas)) {
@@ -157,9 +181,26 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
 
 int RunSkinCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() >= 2 && args[0] == "check") {
+    std::vector<std::string> dictionaries{""}, files;
+    bool badOption = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--dictionary" && i + 1 < args.size())
+        dictionaries.push_back(args[++i]);
+      else if (args[i].rfind("--", 0) == 0)
+        badOption = true;
+      else
+        files.push_back(args[i]);
+    }
+    if (files.empty() || badOption) {
+      err << Usage;
+      return 2;
+    }
+    std::vector<Message> messages;
+    for (const std::string& dictionary : dictionaries)
+      if (!AddMessages(dictionary, messages, err)) return 1;
     int status = 0;
-    for (size_t i = 1; i < args.size(); ++i)
-      if (!Check(args[i], out, err)) status = 1;
+    for (const std::string& file : files)
+      if (!Check(file, messages, out, err)) status = 1;
     return status;
   }
   if (args.size() == 3 && args[0] == "overlay") return Overlay(args[1], args[2], err);

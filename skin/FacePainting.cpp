@@ -1,4 +1,5 @@
 #include <string_view>
+#include <utility>
 
 #include "engine/CalcEngine.h"
 #include "localization/MessageTexts.h"
@@ -108,6 +109,12 @@ void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
 }
 
 void PaintKeyOutlines(HDC dc, int dx, int dy) {
+  LOGFONTW labelFont{};
+  labelFont.lfHeight = TheSkin.panelWidth >= 480 ? -16 : -10;
+  labelFont.lfWeight = FW_BOLD;
+  HFONT label = CreateFontIndirectW(&labelFont);
+  HFONT previousFont = label ? SelectObject(dc, label) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < KeyCount; ++i) {
     const RECT& r = TheSkin.keyRects[i];
     if (r.right <= r.left && r.bottom <= r.top) continue;
@@ -121,6 +128,23 @@ void PaintKeyOutlines(HDC dc, int dx, int dy) {
     SelectObject(dc, previousBrush);
     SelectObject(dc, previous);
     DeleteObject(pen);
+    // Each outline carries its key's code, so an author sees which colour became
+    // which key; white on a dark shadow reads on light and dark faces alike.
+    const char16_t code[2] = {char16_t(entry.code), 0};
+    SIZE size{0, 0};
+    GetTextExtentExPointW(dc, code, 1, 0, nullptr, nullptr, &size);
+    // A key too small for its label keeps its outline alone.
+    if (size.cx + 3 > r.right - r.left || size.cy + 1 > r.bottom - r.top) continue;
+    for (const auto& [offset, colour] :
+         {std::pair{1, RGB(0, 0, 0)}, std::pair{0, RGB(255, 255, 255)}}) {
+      RECT inside{dx + r.left + 2 + offset, dy + r.top + 1 + offset, dx + r.right, dy + r.bottom};
+      SetTextColor(dc, colour);
+      DrawTextW(dc, code, 1, &inside, DT_LEFT | DT_SINGLELINE);
+    }
+  }
+  if (label) {
+    SelectObject(dc, previousFont);
+    DeleteObject(label);
   }
 }
 

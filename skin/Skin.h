@@ -57,6 +57,14 @@ extern Skin TheSkin;
 // Loads the skin for the screen's current shape and resolution; on failure shows
 // the message, starts the fallback program, requests the quit and returns false.
 bool LoadSkin();
+// The device path of the skin file for the screen's current shape and resolution.
+Text SkinFilePath();
+// Loads the file again while the face is shown, for an author editing it: the file
+// goes into a new image, and only when it loads is that image swapped in and the
+// key rectangles, the face background and the display font made again. A file that
+// cannot be loaded (half written, say) leaves the skin as it was and returns false;
+// unlike LoadSkin it shows nothing and ends nothing.
+bool ReloadSkin(const Text& path);
 // The normal face again in the screen's format, for the current image.
 void RebuildFaceBackground();
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.

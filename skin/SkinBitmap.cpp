@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "platform/Gdi.h"
 
@@ -81,4 +82,12 @@ BOOL SkinBitmap::BlitTo(HDC target, int xd, int yd, int xs, int ys, int w, int h
   SelectObject(dc, previous);
   DeleteDC(dc);
   return result;
+}
+
+void SkinBitmap::Swap(SkinBitmap& other) {
+  std::swap(width, other.width);
+  std::swap(height, other.height);
+  std::swap(stride, other.stride);
+  std::swap(pixels, other.pixels);
+  std::swap(bitmap, other.bitmap);
 }

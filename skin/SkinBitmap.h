@@ -24,6 +24,8 @@ class SkinBitmap {
   BOOL BlitTo(HDC target, int xd, int yd, int xs, int ys, int w, int h) const;
   // Back to empty: no bitmap, no pixels, sizes 0.
   void Release();
+  // Trades images with the other bitmap, so a new image replaces the old one whole.
+  void Swap(SkinBitmap& other);
 
   bool HasPixels() const { return bitmap != nullptr && pixels != nullptr; }
 

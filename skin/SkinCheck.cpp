@@ -9,7 +9,12 @@ bool SkinCheckResult::AllPresent() const {
   return std::all_of(std::begin(present), std::end(present), [](bool p) { return p; });
 }
 
-SkinCheckResult CheckSkin(const Skin& skin) {
+bool SkinCheckResult::MessagesFit() const {
+  return std::all_of(messages.begin(), messages.end(),
+                     [this](const MeasuredText& m) { return MessageFits(m); });
+}
+
+SkinCheckResult CheckSkin(const Skin& skin, const std::vector<Text>& messages) {
   SkinCheckResult result;
   result.panelWidth = skin.panelWidth;
   result.height = skin.image.height;
@@ -61,10 +66,22 @@ SkinCheckResult CheckSkin(const Skin& skin) {
   HDC screen = GetDC(nullptr);
   HFONT made = CreateFontIndirectW(&font);
   HFONT previous = (screen && made) ? SelectObject(screen, made) : nullptr;
-  SIZE size{0, 0};
-  const Text probe = DisplayProbeText;
-  GetTextExtentExPointW(screen, probe.c_str(), int(probe.size()), 0, nullptr, nullptr, &size);
-  result.probeWidth = size.cx;
+  auto width = [screen](const Text& text) {
+    SIZE size{0, 0};
+    GetTextExtentExPointW(screen, text.c_str(), int(text.size()), 0, nullptr, nullptr, &size);
+    return int32_t(size.cx);
+  };
+  result.probeWidth = width(DisplayProbeText);
+  for (const Text& message : messages) result.messages.push_back({message, width(message)});
+  // The display's own shortening: mantissa digits go from before the exponent until
+  // the text fits or is down to five characters.
+  Text number = NumberProbeText;
+  while (number.size() > 5 && width(number) > result.displayWidth) {
+    const Text::size_type e = number.find(u'e');
+    if (e == 0) break;
+    number.erase(e == Text::npos ? number.size() - 1 : e - 1, 1);
+  }
+  result.number = {number, width(number)};
   if (screen && made) SelectObject(screen, previous);
   if (made) DeleteObject(made);
   if (screen) ReleaseDC(nullptr, screen);

@@ -36,10 +36,7 @@ Text FormatSkinError(const Text& format, const Text& path) {
 
 }  // namespace
 
-bool LoadSkin() {
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
-
+Text SkinFilePath() {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
   Text folder = key.ReadString(SkinFolderName, DefaultSkinFolder);
   Text type = key.ReadString(FileTypeName, DefaultFileType);
@@ -47,7 +44,14 @@ bool LoadSkin() {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   Text name = Text(BaseName(cx, cy)) + u"." + type;
-  Text path = folder + u"\\" + name;
+  return folder + u"\\" + name;
+}
+
+bool LoadSkin() {
+  TheSkin.image.Release();
+  TheSkin.panelWidth = 0;
+
+  Text path = SkinFilePath();
 
   char16_t title[TitleCapacity] = {};
   LoadStringW(Instance, TitleStringId, title, TitleCapacity);

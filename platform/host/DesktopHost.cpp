@@ -9,7 +9,8 @@
 // would cost about 100 ms and 90 MB at start); a renderer is used only where SDL
 // offers no framebuffer. The window is created hidden and shown with the first frame,
 // so no empty window flashes. Idle costs nothing: the wait blocks in SDL, and the
-// single-instance socket is watched by a thread that wakes the wait with an event.
+// single-instance socket and the file watch are watched by a thread that wakes the
+// wait with an event.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,7 @@
 #include "platform/Gdi.h"
 #include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
+#include "platform/src/FileWatchHost.h"
 #include "platform/src/GdiObjects.h"
 #include "platform/src/Host.h"
 #include "platform/src/Input.h"
@@ -53,6 +55,7 @@ constexpr int ToneRate = 48000;
 constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
+constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
 
 void (*overlayPainter)(HDC) = nullptr;
 
@@ -154,7 +157,7 @@ class DesktopHost final : public Host {
   }
 
   void WaitForInput(int timeoutMs) override {
-    if (singleInstance_) WatchListener();
+    WatchListener();
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     while (got) {
@@ -427,7 +430,7 @@ class DesktopHost final : public Host {
         InputClose();
         break;
       default:
-        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances();
+        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
         break;
     }
   }
@@ -488,10 +491,11 @@ class DesktopHost final : public Host {
   // The runtime starts listening when the first top-level window is made and stops
   // at DeviceStop; the watcher follows whatever socket is current.
   void WatchListener() {
-    int fd = SingleInstanceDescriptor();
-    if (fd == watchedFd_) return;
+    int fd = singleInstance_ ? SingleInstanceDescriptor() : -1;
+    int files = FileWatchDescriptor();
+    if (fd == watchedFd_ && files == watchedFilesFd_) return;
     StopWatcher();
-    if (fd >= 0) StartWatcher(fd);
+    if (fd >= 0 || files >= 0) StartWatcher(fd, files);
   }
 
   void CloseAudio() {
@@ -503,24 +507,29 @@ class DesktopHost final : public Host {
     alsa_ = nullptr;
   }
 
-  void StartWatcher(int listenFd) {
-    // A copy of the descriptor: the original may be closed while the thread polls.
-    int fd = fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return;
-    if (pipe2(wakePipe_, O_CLOEXEC) != 0) {
-      close(fd);
+  void StartWatcher(int listenFd, int filesFd) {
+    // Copies of the descriptors: the originals may be closed while the thread polls.
+    int fd = listenFd >= 0 ? fcntl(listenFd, F_DUPFD_CLOEXEC, 0) : -1;
+    int files = filesFd >= 0 ? fcntl(filesFd, F_DUPFD_CLOEXEC, 0) : -1;
+    if ((listenFd >= 0 && fd < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+      if (fd >= 0) close(fd);
+      if (files >= 0) close(files);
       return;
     }
     watchedFd_ = listenFd;
+    watchedFilesFd_ = filesFd;
     stopping_ = false;
-    watcher_ = std::thread([this, fd] {
+    watcher_ = std::thread([this, fd, files] {
       for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
+        // poll skips a negative descriptor: either watch may be absent.
+        pollfd fds[3] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {files, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0) continue;
         if (fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
-        if (!(fds[0].revents & POLLIN)) continue;
+        const bool saved = (fds[2].revents & POLLIN) != 0;
+        if (!(fds[0].revents & POLLIN) && !saved) continue;
         SDL_Event event{};
         event.type = wakeEvent_;
+        event.user.code = saved ? FilesSavedCode : 0;
         std::unique_lock<std::mutex> lock(mutex_);
         served_ = false;
         if (SDL_PushEvent(&event) != 1) {
@@ -532,12 +541,16 @@ class DesktopHost final : public Host {
         served_cv_.wait(lock, [this] { return served_ || stopping_; });
         if (stopping_) break;
       }
-      close(fd);
+      if (fd >= 0) close(fd);
+      if (files >= 0) close(files);
     });
   }
 
-  void ServeInstances() {
-    SingleInstanceServe();
+  void ServeInstances(Sint32 code) {
+    if (code == FilesSavedCode)
+      FileWatchServe();
+    else
+      SingleInstanceServe();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       served_ = true;
@@ -560,6 +573,7 @@ class DesktopHost final : public Host {
     close(wakePipe_[1]);
     wakePipe_[0] = wakePipe_[1] = -1;
     watchedFd_ = -1;
+    watchedFilesFd_ = -1;
   }
 
   void Shutdown() {
@@ -598,6 +612,7 @@ class DesktopHost final : public Host {
   bool singleInstance_ = false;
   Uint32 wakeEvent_ = Uint32(-1);
   int watchedFd_ = -1;
+  int watchedFilesFd_ = -1;  // the file watch (a skin being edited)
   std::thread watcher_;
   int wakePipe_[2] = {-1, -1};
   std::mutex mutex_;

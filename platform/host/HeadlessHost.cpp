@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/src/FileWatchHost.h"
 #include "platform/src/Host.h"
 #include "platform/Utf8.h"
 
@@ -16,6 +17,7 @@ class HeadlessHost final : public Host {
   void Present(const uint32_t*, int, int) override {}
   bool ShowsFrames() const override { return false; }
   void WaitForInput(int timeoutMs) override {
+    FileWatchServe();  // saves are seen whenever the device pumps; nothing waits for one
     if (timeoutMs > 0) now_ += uint64_t(timeoutMs);
   }
   uint64_t NowMs() override { return now_; }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/Device.h"
+#include "platform/FileWatch.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 #include "platform/src/DeviceState.h"
@@ -167,6 +168,7 @@ void DeviceStop() {
   Device& d = TheDevice();
   if (!d.started) return;
   if (d.config.singleInstance) SingleInstanceStop();
+  StopWatchingFiles();
   ResetShell();
   ResetWindows();
   ResetResources();

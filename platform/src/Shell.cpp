@@ -27,6 +27,8 @@ constexpr COLORREF MenuText = RGB(0, 0, 0);
 constexpr COLORREF MenuGreyText = RGB(128, 128, 128);
 constexpr COLORREF MenuPressedColor = RGB(16, 40, 104);
 constexpr COLORREF MenuPressedText = RGB(255, 255, 255);
+// The pop-up's frame stands out against a dark face, a light face and the bar alike.
+constexpr COLORREF MenuFrame = RGB(128, 136, 152);
 
 struct Button {
   int command = 0;
@@ -133,14 +135,17 @@ void LayoutButtons(MenuBar& bar) {
 }
 
 int ItemHeight() { return DeviceScale(22); }
+// The frame drawn inside the pop-up's every edge, so that none of it lies off the
+// screen or under the bar it opens from.
+int FrameWidth() { return DeviceScale(1); }
 
 RECT PopupRect(const MenuBar& bar, int button) {
   HMENU menu = bar.buttons[size_t(button)].popup;
   int width = DeviceScale(80);
   for (const MenuItem& item : menu->items)
     width = std::max(width, TextWidth(item.text, false) + 2 * DeviceScale(10));
-  int height = int(menu->items.size()) * ItemHeight() + 2;
-  width += 2;
+  int height = int(menu->items.size()) * ItemHeight() + 2 * FrameWidth();
+  width += 2 * FrameWidth();
   RECT barRect = WindowScreenRect(bar.window);
   int left = barRect.left + bar.buttons[size_t(button)].rect.left;
   left = std::max(0, std::min(left, int(barRect.right) - width));
@@ -151,7 +156,7 @@ int ItemAt(POINT screenPoint) {
   const Popup& p = State().popup;
   RECT r = WindowScreenRect(p.window);
   if (!PtInRect(&r, screenPoint) || !p.bar) return -1;
-  int index = (screenPoint.y - r.top - 1) / ItemHeight();
+  int index = (screenPoint.y - r.top - FrameWidth()) / ItemHeight();
   HMENU menu = p.bar->buttons[size_t(p.button)].popup;
   return IsLiveMenu(menu) && index >= 0 && index < int(menu->items.size()) ? index : -1;
 }
@@ -178,16 +183,17 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!dc) return 0;
   RECT client{};
   GetClientRect(window, &client);
-  Fill(dc, client, MenuText);
-  Fill(dc, RECT{1, 1, client.right - 1, client.bottom - 1}, MenuColor);
+  const int frame = FrameWidth();
+  Fill(dc, client, MenuFrame);
+  Fill(dc, RECT{frame, frame, client.right - frame, client.bottom - frame}, MenuColor);
   const Popup& p = State().popup;
   HMENU menu = OpenMenu();
   if (menu && p.window == window) {
-    int y = 1;
+    int y = frame;
     for (size_t i = 0; i < menu->items.size(); ++i, y += ItemHeight()) {
       const MenuItem& item = menu->items[i];
       bool grey = item.state & MFS_GRAYED;
-      RECT row{1, y, client.right - 1, y + ItemHeight()};
+      RECT row{frame, y, client.right - frame, y + ItemHeight()};
       bool pressed = int(i) == p.pressed && !grey;
       if (pressed) Fill(dc, row, MenuPressedColor);
       RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};

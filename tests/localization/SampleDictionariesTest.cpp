@@ -26,11 +26,12 @@ TEST_F(SampleDictionariesTest, EachTranslatesEveryShownText) {
     const char* file;
     bool wide;
     Text edit;
+    Text bigNumber;  // the calculators' own short word: the display shows it whole
   } cases[] = {
-      {"Calculator_eng.de.txt", false, u"Bearbeiten"},
-      {"Calculator_eng.fr.txt", false, u"\u00C9dition"},
-      {"Calculator_eng.es.txt", true, u"Edici\u00F3n"},
-      {"Calculator_eng.nl.txt", true, u"Bewerken"},
+      {"Calculator_eng.de.txt", false, u"Bearbeiten", u"\u00DCberlauf"},
+      {"Calculator_eng.fr.txt", false, u"\u00C9dition", u"D\u00E9passement"},
+      {"Calculator_eng.es.txt", true, u"Edici\u00F3n", u"Desbordamiento"},
+      {"Calculator_eng.nl.txt", true, u"Bewerken", u"Overloop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -49,6 +50,7 @@ TEST_F(SampleDictionariesTest, EachTranslatesEveryShownText) {
       EXPECT_NE(Text(dictionary.pairs.translations[i]), u"");
     }
     EXPECT_EQ(dictionary.FindTranslation(u"Edit"), c.edit);
+    EXPECT_EQ(dictionary.FindTranslation(u"Result too large"), c.bigNumber);
     // The skin error message is loaded into room for 99 characters and keeps its
     // line break and the one place of the file name.
     Text skinError = dictionary.FindTranslation(ShownTexts[5]);

@@ -159,6 +159,47 @@ TEST_F(ShellTest, TappingTheButtonPreparesThenShowsThePopup) {
   EXPECT_EQ(DeviceScreen(&width, &height), before);  // nothing of the pop-up is left
 }
 
+TEST_F(ShellTest, ThePopupIsFramedOnEverySide) {
+  for (int side : {240, 480}) {
+    SCOPED_TRACE(side);
+    DeviceStop();
+    Start(side, side * 4 / 3);
+    const int frame = side / 240;  // one pixel at 96 DPI
+    int width = 0, height = 0;
+    std::vector<uint32_t> before = DeviceScreen(&width, &height);
+    POINT b = ButtonCentre();
+    Tap(b.x, b.y);
+    ASSERT_EQ(ShellOpenMenuItems().size(), 2u);
+    std::vector<uint32_t> after = DeviceScreen(&width, &height);
+    auto at = [&](int x, int y) { return after[size_t(y) * width + size_t(x)] & 0xFFFFFF; };
+    // The pop-up is what changed above the bar.
+    RECT barRect{};
+    GetWindowRect(bar, &barRect);
+    RECT r{width, height, -1, -1};
+    for (int y = 0; y < barRect.top; ++y)
+      for (int x = 0; x < width; ++x)
+        if (before[size_t(y) * width + x] != after[size_t(y) * width + x])
+          r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y),
+                   std::max<LONG>(r.right, x + 1), std::max<LONG>(r.bottom, y + 1)};
+    ASSERT_LT(r.left, r.right);
+    EXPECT_EQ(r.bottom, barRect.top);
+    const uint32_t colour = at(r.left, r.top);
+    EXPECT_NE(colour, at(r.left + frame, r.top + frame));  // the frame is not the inside
+    int off = 0;
+    for (int i = 0; i < frame; ++i) {
+      for (int x = r.left; x < r.right; ++x)
+        off += (at(x, r.top + i) != colour) + (at(x, r.bottom - 1 - i) != colour);
+      for (int y = r.top; y < r.bottom; ++y)
+        off += (at(r.left + i, y) != colour) + (at(r.right - 1 - i, y) != colour);
+    }
+    EXPECT_EQ(off, 0);
+    // Seen against a black face and a white one alike.
+    const int brightness = int(colour >> 16) + int((colour >> 8) & 0xFF) + int(colour & 0xFF);
+    EXPECT_GT(brightness, 3 * 64);
+    EXPECT_LT(brightness, 3 * 192);
+  }
+}
+
 TEST_F(ShellTest, GreyedItemsAreShownButCannotBeChosen) {
   GreyPaste = true;
   POINT b = ButtonCentre();

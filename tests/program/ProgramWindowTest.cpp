@@ -1,6 +1,6 @@
 // The real program in a real window under an X server: keys clicked and typed with
 // xdotool, Copy read by xclip, the face compared with the skin's pixels, Ctrl+Q, and
-// a second start handing over to the first.
+// a second start handing over to the first, and a saved skin shown at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,4 +236,51 @@ TEST_F(ProgramWindow, FirstRunMakesPrivateFoldersAndWritesTheDefaults) {
   for (const char* line : {"AppPath\tREG_SZ\t\\windows\n", "SkinFolder\tREG_SZ\t\\Windows\n",
                            "FileType\tREG_SZ\tgif\n"})
     EXPECT_NE(settings.output.find(line), std::string::npos) << settings.output;
+}
+
+TEST_F(ProgramWindow, ASkinSavedInTheUsersFolderShowsWithinHalfASecond) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  RECT nine = keys_[uint8_t('9')];
+  const int x = nine.left + 3, y = topBar_ + nine.top + 3;
+  ASSERT_EQ(ScreenPixel(window, x, y), ninePixel_);
+  ClickKey(window, '4');
+
+  // The author's copy of the bundled skin with the 9 key's face colour changed: the
+  // GIF's palette entry of that colour (the key map keeps its own entries).
+  const std::string bundled = VEXOCALC_BINARY_DIR "/share/vexocalc/device/Windows/VexoCalc_P.gif";
+  std::ifstream in(bundled, std::ios::binary);
+  std::string gif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr size_t Palette = 13, Entries = 256;
+  ASSERT_GT(gif.size(), Palette + 3 * Entries);
+  constexpr uint32_t Changed = 0xFF00FF;
+  bool found = false;
+  for (size_t i = 0; i < Entries && !found; ++i) {
+    char* rgb = gif.data() + Palette + 3 * i;
+    if ((uint32_t(uint8_t(rgb[0])) << 16 | uint32_t(uint8_t(rgb[1])) << 8 | uint8_t(rgb[2])) !=
+        ninePixel_)
+      continue;
+    rgb[0] = char(0xFF), rgb[1] = 0, rgb[2] = char(0xFF);
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  const std::string folder = home_ + "/data/vexocalc/device/Windows";
+  ASSERT_TRUE(fs::is_directory(folder));
+  {
+    std::ofstream out(folder + "/VexoCalc_P.gif", std::ios::binary);
+    out << gif;
+  }
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ScreenPixel(window, x, y), Changed);
+
+  // The calculator went on as it was.
+  ClickKey(window, '=');
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+q"}).status, 0);
+  EXPECT_EQ(Wait(program, 3s), 0);
+  children_.clear();
+  Finished next = RunCommand({Program, "--headless", "--registry",
+                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+  EXPECT_EQ(next.output, "4.\n");
 }

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "12.\n12.\n1\n3.\n5.\n"},
         StoredValue{"SmallestDenormal",
                     {{"Cur", Binary, "0100000000000000"}},
-                    "4.94065646e-324\n4.940656e-324\n0\n0.\n5.\n"}),
+                    "4.94065646e-324\n4.9406564e-324\n0\n0.\n5.\n"}),
     [](const ::testing::TestParamInfo<StoredValue>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -77,6 +77,40 @@ TEST_F(InputTest, AcceleratorsCtrlAIsNothingCtrlQQuits) {
   EXPECT_EQ(MainWindow(), nullptr);
 }
 
+TEST_F(InputTest, SeparatorChangeShowsOnThePointKeyAtOnce) {
+  Start();
+  RECT point{}, comma{};
+  ASSERT_TRUE(TheSkin.KeyRect('.', &point));
+  ASSERT_TRUE(TheSkin.KeyRect(',', &comma));
+  // The point key's place on the screen, and the pictures the face may show there.
+  auto screenKey = [&] {
+    int w = 0, h = 0;
+    std::vector<uint32_t> screen = DeviceScreen(&w, &h);
+    RECT origin{};  // the face's origin is the main window's top-left corner
+    GetWindowRect(MainWindow(), &origin);
+    std::vector<uint32_t> key;
+    for (LONG y = point.top; y < point.bottom; ++y)
+      for (LONG x = point.left; x < point.right; ++x)
+        key.push_back(screen[size_t(origin.top + y) * w + size_t(origin.left + x)] & 0xFFFFFF);
+    return key;
+  };
+  auto facePicture = [&](LONG left, LONG top) {
+    std::vector<uint32_t> key;
+    for (LONG y = 0; y < point.bottom - point.top; ++y)
+      for (LONG x = 0; x < point.right - point.left; ++x) {
+        const BYTE* p = TheSkin.image.pixels + (top + y) * TheSkin.image.stride + (left + x) * 3;
+        key.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+      }
+    return key;
+  };
+  Run("separator .\n");
+  ASSERT_EQ(screenKey(), facePicture(point.left, point.top));
+  Run("separator ,\n");
+  EXPECT_EQ(screenKey(), facePicture(comma.left, comma.top));
+  Run("separator .\n");
+  EXPECT_EQ(screenKey(), facePicture(point.left, point.top));
+}
+
 TEST_F(InputTest, SeparatorChangeReachesDisplayAndCopy) {
   Start();
   EXPECT_EQ(Run("type 1.5\nseparator ,\ndisplay\ncopy\n"), "1,5\n1,5\n");

@@ -266,4 +266,14 @@ TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
   DestroyWindow(main);
 }
 
+TEST_F(FacePainting, KeyOutlinesCarryTheirCodeWhereItFits) {
+  Load();
+  Paint(0, u"", 0);
+  PaintKeyOverlay(BackBuffer.dc);
+  // The display region holds its label 'e' in white; the 7, ten pixels square, is
+  // too small for one and shows the face inside its outline.
+  EXPECT_GT(Count(3, 15, 37, 28, 0xFFFFFF), 5);
+  EXPECT_TRUE(Area(3, 3, 10, 10, Normal));
+}
+
 }  // namespace

@@ -41,6 +41,38 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   EXPECT_FALSE(r.Passed());
 }
 
+TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
+  // Twelve digits fit a display 180 wide and 20 high; "Result too large" does not.
+  constexpr int P = 200, H = 40;
+  Picture p(3 * P, H);
+  p.Fill(2 * P + 5, 5, 2 * P + 185, 25, ColorOf('e'));
+  SetImage(TheSkin, p);
+  TheSkin.BuildKeyRects();
+
+  SkinCheckResult r = CheckSkin(TheSkin, {u"Result too large", u"Error"});
+  EXPECT_EQ(r.displayWidth, 180);
+  EXPECT_TRUE(r.DigitsFit());
+  ASSERT_EQ(r.messages.size(), 2u);
+  EXPECT_GT(r.messages[0].width, r.displayWidth - MessageSpare);
+  EXPECT_FALSE(r.MessageFits(r.messages[0]));
+  EXPECT_TRUE(r.MessageFits(r.messages[1]));
+  EXPECT_FALSE(r.MessagesFit());
+  EXPECT_FALSE(r.Passed());
+  // The number is shortened before its exponent, as the display shortens it.
+  EXPECT_TRUE(r.NumberFits());
+  EXPECT_LE(r.number.width, r.displayWidth);
+  EXPECT_EQ(r.number.text.substr(r.number.text.size() - 5), u"e-100");
+  EXPECT_LT(r.number.text.size(), Text(NumberProbeText).size());
+
+  // The same display two columns wider than the message passes it.
+  const int32_t wide = r.messages[0].width + MessageSpare;
+  Picture q(3 * (wide + 10), H);
+  q.Fill(2 * (wide + 10), 5, 2 * (wide + 10) + wide, 25, ColorOf('e'));
+  SetImage(TheSkin, q);
+  TheSkin.BuildKeyRects();
+  EXPECT_TRUE(CheckSkin(TheSkin, {u"Result too large"}).MessagesFit());
+}
+
 TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
   constexpr int P = 40, H = 20;
   Picture p(3 * P, H);

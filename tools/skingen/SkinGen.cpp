@@ -190,6 +190,31 @@ void DrawCentred(Canvas& c, Fonts& fonts, int size, const char* text, double cx,
 // ---------------------------------------------------------------------------
 // Layouts
 
+// Texts the display must show whole: twelve digits (a nine-digit negative entry with
+// its separator and one more digit needs no more) and the three messages in English
+// and in each sample dictionary. Keep it in step with data/dictionaries; the skin
+// tests measure the shipped skins against the dictionaries themselves.
+const char* const WholeDisplayTexts[] = {
+    "888888888888",
+    "Result too large",
+    "Error",
+    "Undefined",  // English
+    "\u00DCberlauf",
+    "Fehler",
+    "Nicht definiert",  // German
+    "D\u00E9passement",
+    "Erreur",
+    "Ind\u00E9fini",  // French
+    "Desbordamiento",
+    "Error",
+    "Indefinido",  // Spanish
+    "Overloop",
+    "Fout",
+    "Ongedefinieerd",  // Dutch
+};
+// Pixels left free on the display's left of the widest text.
+constexpr int DisplaySpare = 2;
+
 enum class Style { Digit, Function, Memory, Operator, Equals, Clear };
 
 struct KeySpec {
@@ -203,8 +228,8 @@ struct Layout {
   const char* name;
   int width, visibleHeight;  // the client area of the main window at 96 DPI
   int cols, rows;
-  int displayFontTarget;     // the largest display text size wanted
-  int digitSize, labelSize;  // legend sizes
+  int displayFontTarget;  // the largest display text size wanted
+  int digitSize;          // the legend size
   std::vector<KeySpec> keys;
 };
 
@@ -216,9 +241,8 @@ const std::vector<Layout>& Layouts() {
        268,
        5,
        6,
-       28,
+       24,
        17,
-       12,
        {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'r', 1, 0, 1, 1, "MR", S::Memory},
         {'p', 2, 0, 1, 1, "M+", S::Memory},       {'n', 3, 0, 1, 1, "MS", S::Memory},
         {'b', 4, 0, 1, 1, "\u2190", S::Clear},    {'c', 0, 1, 1, 1, "C", S::Clear},
@@ -239,7 +263,6 @@ const std::vector<Layout>& Layouts() {
        4,
        28,
        16,
-       11,
        {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'7', 1, 0, 1, 1, "7", S::Digit},
         {'8', 2, 0, 1, 1, "8", S::Digit},         {'9', 3, 0, 1, 1, "9", S::Digit},
         {'/', 4, 0, 1, 1, "\u00F7", S::Operator}, {'b', 5, 0, 1, 1, "\u2190", S::Clear},
@@ -260,7 +283,6 @@ const std::vector<Layout>& Layouts() {
        5,
        24,
        14,
-       10,
        {{'l', 0, 0, 1, 1, "MC", S::Memory},       {'r', 1, 0, 1, 1, "MR", S::Memory},
         {'p', 2, 0, 1, 1, "M+", S::Memory},       {'n', 3, 0, 1, 1, "MS", S::Memory},
         {'b', 4, 0, 1, 1, "\u2190", S::Clear},    {'c', 5, 0, 1, 1, "C", S::Clear},
@@ -295,7 +317,7 @@ struct KeyLook {
 KeyLook LookOf(Style style) {
   switch (style) {
     case Style::Digit: return {{62, 68, 82}, {248, 250, 252}};
-    case Style::Function: return {{44, 49, 60}, {196, 206, 222}};
+    case Style::Function: return {{44, 49, 60}, {248, 250, 252}};
     case Style::Memory: return {{44, 49, 60}, {112, 214, 200}};
     case Style::Operator: return {{62, 96, 156}, {255, 255, 255}};
     case Style::Equals: return {{236, 132, 44}, {255, 255, 255}};
@@ -357,12 +379,17 @@ Skin Render(const Layout& layout, int scale, Fonts& fonts) {
   const int width = layout.width * scale;
   const double margin = 4, gap = 4;
 
-  // The display text size: as large as wanted while twelve bold digits (a nine-digit
-  // negative entry with its separator and one more digit needs no more) fit.
-  const double textInset = 5;
+  // The display text size: as large as wanted while every text the display shows
+  // whole fits with two pixels to spare, so no message loses its first letter.
+  const double textInset = 3;
   const int textWidth = int(std::lround((layout.width - 2 * margin - 2 * textInset) * s));
   int textSize = layout.displayFontTarget * scale;
-  while (textSize > 8 && fonts.Width(textSize, "888888888888") > textWidth - 2) --textSize;
+  auto allFit = [&](int size) {
+    for (const char* text : WholeDisplayTexts)
+      if (fonts.Width(size, text) > textWidth - DisplaySpare) return false;
+    return true;
+  };
+  while (textSize > 8 && !allFit(textSize)) --textSize;
   const double displayPad = layout.displayFontTarget >= 28 ? 9 : 7;
   const double displayHeight = textSize / s + 2 * displayPad;
 
@@ -410,13 +437,11 @@ Skin Render(const Layout& layout, int scale, Fonts& fonts) {
   for (const KeySpec& key : layout.keys) {
     Box cell = cellBox(key.col, key.row, key.colSpan, key.rowSpan);
     KeyLook look = LookOf(key.style);
-    int size = std::strlen(key.legend) == 1 && key.legend[0] >= '0' && key.legend[0] <= '9'
-                   ? layout.digitSize
-                   : layout.labelSize;
-    if (key.style == Style::Operator || key.style == Style::Equals || key.code == '.' ||
-        key.code == 'b' || key.code == 'c' || key.code == 's' || key.code == 'q' || key.code == '%')
-      size = layout.digitSize + 1;
-    size *= scale;
+    // One size class for every legend: digits, symbols and words alike ("1/x" and
+    // "MC" are not set smaller than their neighbours); symbols get one size more for
+    // their lighter ink.
+    const bool digit = std::strlen(key.legend) == 1 && key.legend[0] >= '0' && key.legend[0] <= '9';
+    const int size = (digit ? layout.digitSize : layout.digitSize + 1) * scale;
     DrawKey(skin.normal, cell, s, look, false, fonts, size, key.legend, look.legend);
     DrawKey(skin.pressed, cell, s, look, true, fonts, size, key.legend, look.legend);
     PaintRegion(skin.keyMap, regionOf(cell), key.code);
@@ -442,10 +467,8 @@ Skin Render(const Layout& layout, int scale, Fonts& fonts) {
     lit.x1 = lit.x0 + (memoryCell.x1 - memoryCell.x0);
     lit.y1 = lit.y0 + (memoryCell.y1 - memoryCell.y0);
     KeyLook memory = LookOf(Style::Memory);
-    DrawKey(skin.normal, lit, s, memory, false, fonts, layout.labelSize * scale, "MS",
-            memory.legend);
-    DrawKey(skin.pressed, lit, s, memory, false, fonts, layout.labelSize * scale, "MS",
-            IndicatorLit);
+    DrawKey(skin.normal, lit, s, memory, false, fonts, size, "MS", memory.legend);
+    DrawKey(skin.pressed, lit, s, memory, false, fonts, size, "MS", IndicatorLit);
     // A lit strip under the legend makes the state plain even at a glance.
     const double inset = std::round((lit.x1 - lit.x0) * 0.22);
     Box strip{lit.x0 + inset, lit.y1 - 2 * s - 5 * s, lit.x1 - inset, lit.y1 - 2 * s - 3 * s};

@@ -1,0 +1,22 @@
+#include "platform/Gdi.h"
+#include "platform/Image.h"
+#include "skin/Skin.h"
+
+bool ReloadSkin(const Text& path) {
+  HBITMAP decoded = SHLoadImageFile(path.c_str());
+  if (!decoded) return false;
+  SkinBitmap fresh;
+  const bool copied = fresh.CopyFrom(decoded);
+  DeleteObject(decoded);
+  // An image too narrow for three panels has no face to show: keep the old one.
+  if (!copied || !fresh.HasPixels() || fresh.width / 3 <= 0 || fresh.height <= 0) return false;
+
+  TheSkin.image.Swap(fresh);
+  TheSkin.panelWidth = TheSkin.image.width / 3;
+  TheSkin.BuildKeyRects();
+  RebuildFaceBackground();
+  RECT display{};
+  TheSkin.KeyRect('e', &display);
+  TheSkin.SetDisplayFont(display);
+  return true;
+}
