@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/SettingsCommand.h"
+#include "shell/SettingsCommand.h"
 
 namespace {
 

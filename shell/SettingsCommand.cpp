@@ -1,4 +1,4 @@
-#include "settings/SettingsCommand.h"
+#include "shell/SettingsCommand.h"
 
 #include <charconv>
 #include <cstdint>
