@@ -2,12 +2,16 @@
 // how a user changes SkinFolder, FileType, AppPath and DefaultApp. args are the words
 // after "settings"; `--registry FILE` among them names the store (else the default
 // store). The command starts a headless device of its own, so the caller must not
-// have started one. Returns the exit code: 0 on success, 1 when the store refuses,
-// 2 for a command line it does not understand.
+// have started one. Returns the exit code: 0 on success (and for --help), 1 when the
+// store refuses, 2 for a command line it does not understand.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "shell/CommandLine.h"
+
 int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The verbs with their arguments, as --help lists them.
+std::vector<HelpEntry> SettingsCommandVerbs();

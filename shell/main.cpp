@@ -23,7 +23,12 @@ int main(int argc, char** argv) {
   }
   switch (options.mode) {
     case RunMode::Help: PrintUsage(std::cout); return 0;
-    case RunMode::Version: std::cout << "vexocalc " << VEXOCALC_VERSION << '\n'; return 0;
+    case RunMode::Version:
+      std::cout << "vexocalc " VEXOCALC_VERSION
+                   "\n"
+                   "Copyright (c) 2026 The Vexo Calculator developers\n"
+                   "MIT License\n";
+      return 0;
     case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, std::cout, std::cerr);
     case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, std::cout, std::cerr);
     case RunMode::Window:
