@@ -30,6 +30,9 @@ struct Options {
   std::string registry;  // --registry
   Text separator;        // --decimal-separator; empty: the locale's
   std::vector<std::string> subcommandArgs;
+  // Not an option: the host file of the sample dictionary in the user's language,
+  // read when the user has no dictionary of their own; "" for English.
+  std::string sampleDictionary;
 };
 
 // False with a one-line reason in *error for an unknown option or a bad value. A

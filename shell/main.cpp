@@ -6,6 +6,7 @@
 
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "shell/Language.h"
 #include "shell/SettingsCommand.h"
 #include "shell/SkinCommand.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::cerr << "vexocalc: " << error << '\n';
     return 2;
   }
+  if (std::string language = SampleLanguageFromEnvironment(); !language.empty())
+    options.sampleDictionary = SampleDictionaryFile(BundledDeviceRoot(), language);
   switch (options.mode) {
     case RunMode::Help: PrintUsage(std::cout); return 0;
     case RunMode::Version:

@@ -214,6 +214,18 @@ TEST_F(CommandLineTest, AFirstRunListsTheSettingsInForceAndResetKeepsTheSavedSta
   EXPECT_EQ(Vexocalc(store + " --script -", "display\nmemory\n").out, "0.\n0\n");
 }
 
+TEST_F(CommandLineTest, WithoutADictionaryOfTheUsersOwnTheSampleOfTheirLanguageSpeaks) {
+  const std::string script = "menubar\ntype 1/0=\nshow\n";
+  EXPECT_EQ(Vexocalc("--script -", script, "LANGUAGE=de").out, "Bearbeiten\nFehler\n");
+  EXPECT_EQ(Vexocalc("--script -", script, "LC_ALL=C LANGUAGE=nl").out, "Bewerken\nFout\n");
+  EXPECT_EQ(Vexocalc("--script -", script, "LANGUAGE=en:de").out, "Edit\nError\n");
+  EXPECT_EQ(Vexocalc("--script -", script, "LANG=it_IT.UTF-8").out, "Edit\nError\n");
+  // The user's own dictionary wins over the sample.
+  fs::create_directories(dir_ / "data/vexocalc/device/WINDOWS");
+  std::ofstream(dir_ / "data/vexocalc/device/WINDOWS/calculator_ENG.txt") << "Edit|Mine\r\n";
+  EXPECT_EQ(Vexocalc("--script -", script, "LANGUAGE=de").out, "Mine\nError\n");
+}
+
 TEST_F(CommandLineTest, WindowWithoutADisplaySaysSoAndNamesHeadless) {
   Result r = Vexocalc("");
   EXPECT_NE(r.status, 0);
