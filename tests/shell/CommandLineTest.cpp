@@ -45,11 +45,13 @@ class Sandboxed {
                   const std::string& environment = "") {
     std::ofstream(dir_ / "in") << input;
     std::string d = dir_.string();
-    std::string command =
-        "cd '" + d + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES" +
-        " LANG=C.UTF-8 HOME='" + d + "' XDG_CONFIG_HOME='" + d + "/config' XDG_DATA_HOME='" + d +
-        "/data' XDG_RUNTIME_DIR='" + d + "' " + environment +
-        " " VEXOCALC_BINARY_DIR "/bin/vexocalc " + arguments + " <in >out 2>err";
+    std::string command = "cd '" + d +
+                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE -u LC_ALL -u "
+                          "LC_MESSAGES -u VEXOCALC_REGISTRY" +
+                          " LANG=C.UTF-8 HOME='" + d + "' XDG_CONFIG_HOME='" + d +
+                          "/config' XDG_DATA_HOME='" + d + "/data' XDG_RUNTIME_DIR='" + d + "' " +
+                          environment + " " VEXOCALC_BINARY_DIR "/bin/vexocalc " + arguments +
+                          " <in >out 2>err";
     Result result;
     int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
