@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "shell/ScriptRunner.h"
+#include "shell/SettingsCommand.h"
+#include "shell/SkinCommand.h"
 
 namespace fs = std::filesystem;
 
@@ -229,8 +231,22 @@ TEST(ManPageTest, NamesEveryOptionAndScriptCommandOfTheHelp) {
   std::stringstream text;
   text << in.rdbuf();
   std::string page = text.str();
+  auto roff = [](std::string_view text) {
+    std::string out;
+    for (char c : text) out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+  };
   for (const HelpEntry& command : ScriptCommandHelp())
     EXPECT_NE(page.find(command.name), std::string::npos) << command.name;
+  // Each verb heads an entry of the SETTINGS section.
+  for (const HelpEntry& verb : SettingsCommandVerbs()) {
+    bool found = false;
+    for (const char* macro : {".B ", ".BI ", ".BR "})
+      found = found || page.find(std::string("\n") + macro + roff(verb.name)) != std::string::npos;
+    EXPECT_TRUE(found) << "settings " << verb.name;
+  }
+  for (const HelpEntry& verb : SkinCommandVerbs())
+    EXPECT_NE(page.find(std::string("skin ") + verb.name), std::string::npos) << verb.name;
   std::string help;
   {
     std::ostringstream out;
@@ -240,9 +256,7 @@ TEST(ManPageTest, NamesEveryOptionAndScriptCommandOfTheHelp) {
   const std::regex option(R"(--[a-z][a-z-]*)");
   for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
        it != std::sregex_iterator(); ++it) {
-    std::string roff;
-    for (char c : it->str()) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(page.find(roff), std::string::npos) << it->str();
+    EXPECT_NE(page.find(roff(it->str())), std::string::npos) << it->str();
   }
   for (const char* section :
        {".SH SEE ALSO", ".SH AUTHORS", ".SH BUGS", ".SH FILES", ".SH SETTINGS", ".SH SKIN TOOLS",
