@@ -280,9 +280,9 @@ void PrintUsage(std::ostream& out) {
   PrintHelpTable(out, options);
   out << "\nScript commands, one per line ('#' starts a comment line):\n";
   PrintHelpTable(out, ScriptCommandHelp());
-  out << "\nvexocalc settings VERB: the settings store (list is the default):\n";
+  out << "\nvexocalc settings [--force | --state] VERB: the settings store (default: list)\n";
   PrintHelpTable(out, SettingsCommandVerbs());
-  out << "\nvexocalc skin VERB: tools for skin authors:\n";
+  out << "\nvexocalc skin VERB: tools for skin authors\n";
   PrintHelpTable(out, SkinCommandVerbs());
   out << "\nIn the window: click the keys or type them (digits, + - * / = % . and the\n"
          "letters of the skin's keys; Enter is =, Backspace deletes), Edit > Copy and\n"

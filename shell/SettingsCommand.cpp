@@ -53,6 +53,7 @@ std::vector<HelpEntry> VerbHelp() {
 void PrintSettingsUsage(std::ostream& out) {
   out << "usage: vexocalc settings [--registry FILE] [VERB [ARGUMENT]...]\n";
   PrintHelpTable(out, VerbHelp());
+  out << "Options:\n";
   PrintHelpTable(out, Flags);
   out << "Texts are shown as stored; control characters as \\xNN.\n";
 }
