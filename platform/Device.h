@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -18,10 +19,13 @@ struct DeviceConfig {
   HostKind host = HostKind::Headless;
   int width = 240;  // screen pixels, portrait by default
   int height = 320;
-  int dpi = 0;                      // 0: 96, or 192 when a side is 480 or more
-  int zoom = 0;                     // desktop: 0 picks the largest that fits 80% of the display
-  std::string userRoot;             // device root laid over the bundled one ("" = none)
-  std::string bundledRoot;          // the bundled device data
+  int dpi = 0;              // 0: 96, or 192 when a side is 480 or more
+  int zoom = 0;             // desktop: 0 picks the largest that fits 80% of the display
+  std::string userRoot;     // device root laid over the bundled one ("" = none)
+  std::string bundledRoot;  // the bundled device data
+  // Single files of the bundled layer, by device path: a read of that path that
+  // neither root answers opens the host file (the program's pick of a sample).
+  std::vector<std::pair<std::u16string, std::string>> bundledFiles;
   std::string registryFile;         // the HKEY_CURRENT_USER store ("" = an in-memory store)
   std::u16string decimalSeparator;  // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
   bool singleInstance = false;      // desktop: take part in FindWindowW across processes

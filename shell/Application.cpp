@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "shell/KeyInput.h"
+#include "shell/Language.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -54,6 +55,8 @@ DeviceConfig ConfigFor(const Options& options) {
   } else {
     config.userRoot = UserDeviceRoot();
     config.bundledRoot = BundledDeviceRoot();
+    if (!options.sampleDictionary.empty())
+      config.bundledFiles.push_back({SampleDictionaryPath, options.sampleDictionary});
     // Where a user puts a skin or a dictionary of their own, ready on the first run.
     MakePrivateFolders(config.userRoot + "/Windows");
   }

@@ -1,92 +1,169 @@
 #include "shell/CommandLine.h"
 
-#include <charconv>
+#include <algorithm>
 
 #include "platform/Utf8.h"
+#include "shell/ScriptRunner.h"
+#include "shell/SettingsCommand.h"
+#include "shell/SkinCommand.h"
 
 namespace {
 
 constexpr int MinScreenSide = 64;
 constexpr int MaxScreenSide = 4096;
+constexpr int MinDpi = 48;
 constexpr int MaxDpi = 960;
 constexpr int MaxZoom = 16;
 
-bool ParseInt(const std::string& text, int low, int high, int* value) {
-  int parsed = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
-    return false;
-  *value = parsed;
-  return true;
-}
+// What the options seen so far asked for, beyond the values they set.
+struct Parse {
+  Options* options;
+  bool window = false;
+  bool keys = false;
+  bool script = false;
+  bool done = false;  // --help or --version: nothing after them counts
+};
+
+struct Option {
+  const char* name;
+  const char* alias;     // "" for none
+  const char* argument;  // "" for a flag
+  const char* expects;   // for the message about a bad value
+  const char* meaning;
+  bool (*apply)(const std::string& value, Parse& parse);
+};
 
 bool ParseScreen(const std::string& text, Options* options) {
   size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  return ParseInt(text.substr(0, x), MinScreenSide, MaxScreenSide, &options->width) &&
-         ParseInt(text.substr(x + 1), MinScreenSide, MaxScreenSide, &options->height);
+  int width = 0, height = 0;
+  if (!ParseInteger(std::string_view(text).substr(0, x), MinScreenSide, MaxScreenSide, &width) ||
+      !ParseInteger(std::string_view(text).substr(x + 1), MinScreenSide, MaxScreenSide, &height))
+    return false;
+  options->width = width;
+  options->height = height;
+  return true;
 }
 
-struct ValueOption {
-  const char* name;
-  const char* expects;
-  bool (*apply)(const std::string& value, Options* options);
+// The one table of options: the parser takes exactly these, and --help lists them.
+const Option Options_[] = {
+    {"--headless", "", "", "", "run without a window (needs --keys or --script)",
+     [](const std::string&, Parse& p) { return p.options->headless = true; }},
+    {"--keys", "", "TEXT", "a text", "type TEXT, print the display as Copy gives it, and exit",
+     [](const std::string& v, Parse& p) {
+       p.options->keys = v;
+       p.options->mode = RunMode::Keys;
+       return p.keys = true;
+     }},
+    {"--script", "", "FILE", "a file name or -",
+     "run the commands of FILE ('-' reads standard input)",
+     [](const std::string& v, Parse& p) {
+       p.options->scriptPath = v;
+       p.options->mode = RunMode::Script;
+       p.script = true;
+       return !v.empty();
+     }},
+    {"--window", "", "", "", "run --keys or --script in the real window instead",
+     [](const std::string&, Parse& p) { return p.window = true; }},
+    {"--screen", "", "WxH", "WIDTHxHEIGHT (64 to 4096)",
+     "the device's screen in pixels (default 240x320)",
+     [](const std::string& v, Parse& p) { return ParseScreen(v, p.options); }},
+    {"--dpi", "", "N", "a number from 48 to 960",
+     "its pixels per inch (default 96; 192 when a side is 480 or more)",
+     [](const std::string& v, Parse& p) {
+       return ParseInteger(v, MinDpi, MaxDpi, &p.options->dpi);
+     }},
+    {"--zoom", "", "N", "a number from 1 to 16",
+     "desktop window zoom (default: the largest that fits)",
+     [](const std::string& v, Parse& p) { return ParseInteger(v, 1, MaxZoom, &p.options->zoom); }},
+    {"--root", "", "DIR", "a folder",
+     "the device's file root, instead of the user's and the bundled folders",
+     [](const std::string& v, Parse& p) {
+       p.options->root = v;
+       return !v.empty();
+     }},
+    {"--registry", "", "FILE", "a file name",
+     "the settings store (default $XDG_CONFIG_HOME/vexocalc/registry.sqlite3; headless runs "
+     "keep their settings in memory unless given one); also before or after `settings`",
+     [](const std::string& v, Parse& p) {
+       p.options->registry = v;
+       return !v.empty();
+     }},
+    {"--decimal-separator", "", "C", "'.' or ','", "the decimal separator instead of the locale's",
+     [](const std::string& v, Parse& p) {
+       p.options->separator = FromUtf8(v);
+       return v == "." || v == ",";
+     }},
+    {"--help", "-h", "", "", "this text",
+     [](const std::string&, Parse& p) {
+       p.options->mode = RunMode::Help;
+       return p.done = true;
+     }},
+    {"--version", "", "", "", "the program's version and licence",
+     [](const std::string&, Parse& p) {
+       p.options->mode = RunMode::Version;
+       return p.done = true;
+     }},
 };
 
-const ValueOption ValueOptions[] = {
-    {"--keys", "a text",
-     [](const std::string& v, Options* o) {
-       o->keys = v;
-       o->mode = RunMode::Keys;
-       return true;
-     }},
-    {"--script", "a file name or -",
-     [](const std::string& v, Options* o) {
-       o->scriptPath = v;
-       o->mode = RunMode::Script;
-       return !v.empty();
-     }},
-    {"--screen", "WIDTHxHEIGHT (64 to 4096)",
-     [](const std::string& v, Options* o) { return ParseScreen(v, o); }},
-    {"--dpi", "a number from 48 to 960",
-     [](const std::string& v, Options* o) { return ParseInt(v, 48, MaxDpi, &o->dpi); }},
-    {"--zoom", "a number from 1 to 16",
-     [](const std::string& v, Options* o) { return ParseInt(v, 1, MaxZoom, &o->zoom); }},
-    {"--root", "a folder",
-     [](const std::string& v, Options* o) {
-       o->root = v;
-       return !v.empty();
-     }},
-    {"--registry", "a file name",
-     [](const std::string& v, Options* o) {
-       o->registry = v;
-       return !v.empty();
-     }},
-    {"--decimal-separator", "one character",
-     [](const std::string& v, Options* o) {
-       o->separator = FromUtf8(v);
-       return o->separator.size() == 1;
-     }},
-};
-
-const ValueOption* FindValueOption(const std::string& name) {
-  for (const ValueOption& option : ValueOptions)
-    if (name == option.name) return &option;
+const Option* FindOption(const std::string& name) {
+  for (const Option& option : Options_)
+    if (name == option.name || (*option.alias && name == option.alias)) return &option;
   return nullptr;
+}
+
+bool IsRegistry(const std::string& arg) {
+  return arg == "--registry" || arg.rfind("--registry=", 0) == 0;
+}
+
+// The words after `settings` or `skin`. A store named before the word goes first,
+// so that one named after it wins, as the last value always does; the skin tools
+// read no settings, so for them --registry right after the word is taken and
+// dropped.
+bool TakeSubcommand(const std::string& word, std::vector<std::string> rest, Options* options,
+                    std::string* error) {
+  if (word == "settings") {
+    options->mode = RunMode::Settings;
+    if (!options->registry.empty()) rest.insert(rest.begin(), {"--registry", options->registry});
+  } else {
+    options->mode = RunMode::Skin;
+    while (!rest.empty() && IsRegistry(rest[0])) {
+      size_t used = rest[0] == "--registry" ? 2 : 1;
+      std::string value = used == 1         ? rest[0].substr(std::size("--registry=") - 1)
+                          : rest.size() > 1 ? rest[1]
+                                            : "";
+      if (value.empty()) {
+        *error = "--registry needs a file name";
+        return false;
+      }
+      options->registry = value;
+      rest.erase(rest.begin(), rest.begin() + long(used));
+    }
+  }
+  options->subcommandArgs = std::move(rest);
+  return true;
+}
+
+size_t Columns(std::string_view text) {
+  return size_t(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
-  size_t i = 0;
-  if (!args.empty() && (args[0] == "settings" || args[0] == "skin")) {
-    options->mode = args[0] == "settings" ? RunMode::Settings : RunMode::Skin;
-    options->subcommandArgs.assign(args.begin() + 1, args.end());
-    return true;
-  }
-  bool window = false;
-  for (; i < args.size(); ++i) {
+  Parse parse{options};
+  std::string notForSubcommand;  // the first option other than --registry
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "settings" || arg == "skin") {
+      if (!notForSubcommand.empty()) {
+        *error = notForSubcommand + " does not go with '" + arg + "'";
+        return false;
+      }
+      return TakeSubcommand(arg, {args.begin() + long(i) + 1, args.end()}, options, error);
+    }
     std::string name = arg, value;
     bool inlineValue = false;
     if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -94,45 +171,40 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    if (name == "--help" || name == "-h") {
-      options->mode = RunMode::Help;
-      return true;
-    }
-    if (name == "--version") {
-      options->mode = RunMode::Version;
-      return true;
-    }
-    if (name == "--headless") {
-      options->headless = true;
-      continue;
-    }
-    if (name == "--window") {
-      window = true;
-      continue;
-    }
-    const ValueOption* option = FindValueOption(name);
+    const Option* option = FindOption(name);
     if (!option) {
       *error = "unknown option '" + arg + "' (try --help)";
       return false;
     }
-    if (!inlineValue) {
+    bool takesValue = *option->argument != '\0';
+    if (!takesValue && inlineValue) {
+      *error = name + " takes no value";
+      return false;
+    }
+    if (takesValue && !inlineValue) {
       if (i + 1 >= args.size()) {
         *error = name + " needs " + option->expects;
         return false;
       }
       value = args[++i];
     }
-    if (!option->apply(value, options)) {
+    if (!option->apply(value, parse)) {
       *error = name + " needs " + option->expects + ", not '" + value + "'";
       return false;
     }
+    if (parse.done) return true;
+    if (name != "--registry" && notForSubcommand.empty()) notForSubcommand = name;
+  }
+  if (parse.keys && parse.script) {
+    *error = "--keys and --script exclude each other";
+    return false;
   }
   bool drives = options->mode == RunMode::Keys || options->mode == RunMode::Script;
-  if (window && options->headless) {
+  if (parse.window && options->headless) {
     *error = "--window and --headless exclude each other";
     return false;
   }
-  if (window && !drives) {
+  if (parse.window && !drives) {
     *error = "--window goes with --keys or --script";
     return false;
   }
@@ -140,60 +212,79 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
     *error = "--headless needs --keys or --script";
     return false;
   }
-  if (drives && !window) options->headless = true;
+  if (drives && !parse.window) options->headless = true;
   return true;
 }
 
+void PrintHelpTable(std::ostream& out, std::span<const HelpEntry> entries) {
+  constexpr size_t Indent = 2, Gap = 2, MaxLabelColumns = 24;
+  auto label = [](const HelpEntry& e) {
+    return std::string(Indent, ' ') + e.name + (*e.arguments ? " " : "") + e.arguments;
+  };
+  size_t column = 0;
+  for (const HelpEntry& e : entries)
+    if (size_t width = Columns(label(e)); width <= Indent + MaxLabelColumns)
+      column = std::max(column, width + Gap);
+  for (const HelpEntry& e : entries) {
+    std::string line = label(e);
+    size_t used = Columns(line);
+    if (used + Gap > column) {  // a long label has its meaning on the lines below
+      out << line << '\n';
+      line.clear();
+      used = 0;
+    }
+    bool lineHasWords = false;
+    std::string_view rest = e.meaning;
+    while (!rest.empty()) {
+      size_t space = rest.find(' ');
+      std::string_view word = rest.substr(0, space);
+      rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+      if (lineHasWords && used + 1 + Columns(word) > MaxHelpColumns) {
+        out << line << '\n';
+        line.clear();
+        used = 0;
+        lineHasWords = false;
+      }
+      if (!lineHasWords) {
+        line.append(column - used, ' ');
+        used = column;
+      } else {
+        line += ' ';
+        ++used;
+      }
+      line += word;
+      used += Columns(word);
+      lineHasWords = true;
+    }
+    out << line << '\n';
+  }
+}
+
 void PrintUsage(std::ostream& out) {
-  out << R"(Usage: vexocalc [OPTION]...
-       vexocalc --headless --keys TEXT
-       vexocalc --headless --script FILE
-       vexocalc settings [list | get NAME | set NAME VALUE | reset] ...
-       vexocalc skin ...
-
-Vexo Calculator, a skinnable desk calculator.
-
-  --headless              run without a window (needs --keys or --script)
-  --keys TEXT             type TEXT, print the display text as Copy gives it, exit
-  --script FILE           run the commands of FILE ('-' reads standard input)
-  --window                run --keys or --script in the real window instead
-  --screen WxH            the device's screen in pixels (default 240x320)
-  --dpi N                 its pixels per inch (default 96; 192 when a side is 480+)
-  --zoom N                desktop window zoom (default: the largest that fits)
-  --root DIR              the device's file root, instead of the user's and the
-                          bundled folders
-  --registry FILE         the settings store (default
-                          $XDG_CONFIG_HOME/vexocalc/registry.sqlite3; headless
-                          runs keep their settings in memory unless given)
-  --decimal-separator C   the locale's decimal separator ('.' or ',')
-  --help                  this text
-  --version               the program's version
-
-Script commands, one per line ('#' starts a comment line):
-  type TEXT        type each character of TEXT (100 ms per key)
-  tap C            tap the key of code C
-  down X Y|C       stylus down at client point X Y, or at key C
-  move X Y         stylus moves
-  up               stylus up
-  hold C MS        stylus down on key C for MS milliseconds, then up
-  wait MS          let MS milliseconds pass
-  paste TEXT       put TEXT on the clipboard and choose Edit > Paste
-  clipboard TEXT   put TEXT on the clipboard
-  copy             choose Edit > Copy and print the clipboard text
-  display          print the display text as Copy gives it
-  show             print the text the face shows in the display
-  memory           print 1 when the memory indicator shows, else 0
-  tooltip          print the shown hint, or an empty line
-  menu             print each Edit menu item as "TEXT enabled" or "TEXT greyed"
-  menubar          print the menu bar's button texts
-  beeps            print the number of beeps so far
-  rotate           turn the device a quarter turn
-  separator C      change the locale's decimal separator to C
-  screenshot FILE  save the device screen as PNG
-  quit             press Ctrl+Q
-
-In the window: click the keys or type them (digits, + - * / = % . and the letters
-of the skin's keys; Enter is =, Backspace deletes), Edit > Copy and Paste, Ctrl+Q
-quits, F11 rotates the device, F2 outlines the keys.
-)";
+  out << "Usage: vexocalc [OPTION]...\n"
+         "       vexocalc --headless --keys TEXT\n"
+         "       vexocalc --headless --script FILE\n"
+         "       vexocalc [--registry FILE] settings [VERB [ARGUMENT]...]\n"
+         "       vexocalc skin VERB FILE...\n"
+         "\n"
+         "Vexo Calculator, a skinnable desk calculator.\n"
+         "\n"
+         "Options:\n";
+  std::vector<HelpEntry> options;
+  std::vector<std::string> names;
+  names.reserve(std::size(Options_));
+  for (const Option& o : Options_) {
+    names.push_back(*o.alias ? std::string(o.name) + ", " + o.alias : std::string(o.name));
+    options.push_back({names.back().c_str(), o.argument, o.meaning});
+  }
+  PrintHelpTable(out, options);
+  out << "\nScript commands, one per line ('#' starts a comment line):\n";
+  PrintHelpTable(out, ScriptCommandHelp());
+  out << "\nvexocalc settings [--force | --state] VERB: the settings store (default: list)\n";
+  PrintHelpTable(out, SettingsCommandVerbs());
+  out << "\nvexocalc skin VERB: tools for skin authors\n";
+  PrintHelpTable(out, SkinCommandVerbs());
+  out << "\nIn the window: click the keys or type them (digits, + - * / = % . and the\n"
+         "letters of the skin's keys; Enter is =, Backspace deletes), Edit > Copy and\n"
+         "Paste, Ctrl+Q quits, F11 rotates the device, F2 outlines the keys.\n";
 }

@@ -1,6 +1,5 @@
 #include "shell/ScriptRunner.h"
 
-#include <charconv>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/Utf8.h"
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
+#include "shell/CommandLine.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -38,6 +38,7 @@ class Runner {
   int ExitCode() const { return exitCode_; }
 
   std::optional<ScriptError> Run(const std::string& line);
+  static std::vector<HelpEntry> Help();
   void TypeText(const Text& text);
   void Pump() {
     if (running_ && !PumpMessages(&exitCode_)) running_ = false;
@@ -47,6 +48,8 @@ class Runner {
   using Command = std::optional<ScriptError> (Runner::*)(const std::string& argument);
   struct Entry {
     const char* name;
+    const char* arguments;
+    const char* meaning;
     Command run;
   };
   static const Entry Commands[];
@@ -88,27 +91,27 @@ class Runner {
 };
 
 const Runner::Entry Runner::Commands[] = {
-    {"type", &Runner::Type},
-    {"tap", &Runner::Tap},
-    {"down", &Runner::Down},
-    {"move", &Runner::Move},
-    {"up", &Runner::Up},
-    {"hold", &Runner::Hold},
-    {"wait", &Runner::Wait},
-    {"paste", &Runner::Paste},
-    {"clipboard", &Runner::Clipboard},
-    {"copy", &Runner::Copy},
-    {"display", &Runner::Display},
-    {"show", &Runner::Show},
-    {"memory", &Runner::Memory},
-    {"tooltip", &Runner::TooltipText},
-    {"menu", &Runner::Menu},
-    {"menubar", &Runner::MenuBarTexts},
-    {"beeps", &Runner::Beeps},
-    {"rotate", &Runner::Rotate},
-    {"separator", &Runner::Separator},
-    {"screenshot", &Runner::Screenshot},
-    {"quit", &Runner::Quit},
+    {"type", "TEXT", "type each character of TEXT (100 ms per key)", &Runner::Type},
+    {"tap", "C", "tap the key of code C", &Runner::Tap},
+    {"down", "X Y|C", "stylus down at client point X Y, or at key C", &Runner::Down},
+    {"move", "X Y", "stylus moves", &Runner::Move},
+    {"up", "", "stylus up", &Runner::Up},
+    {"hold", "C MS", "stylus down on key C for MS milliseconds, then up", &Runner::Hold},
+    {"wait", "MS", "let MS milliseconds pass", &Runner::Wait},
+    {"paste", "TEXT", "put TEXT on the clipboard and choose Edit > Paste", &Runner::Paste},
+    {"clipboard", "TEXT", "put TEXT on the clipboard", &Runner::Clipboard},
+    {"copy", "", "choose Edit > Copy and print the clipboard text", &Runner::Copy},
+    {"display", "", "print the display text as Copy gives it", &Runner::Display},
+    {"show", "", "print the text the face shows in the display", &Runner::Show},
+    {"memory", "", "print 1 when the memory indicator shows, else 0", &Runner::Memory},
+    {"tooltip", "", "print the shown hint, or an empty line", &Runner::TooltipText},
+    {"menu", "", "print each Edit menu item as \"TEXT enabled\" or \"TEXT greyed\"", &Runner::Menu},
+    {"menubar", "", "print the menu bar's button texts", &Runner::MenuBarTexts},
+    {"beeps", "", "print the number of beeps so far", &Runner::Beeps},
+    {"rotate", "", "turn the device a quarter turn", &Runner::Rotate},
+    {"separator", "C", "change the locale's decimal separator to C", &Runner::Separator},
+    {"screenshot", "FILE", "save the device screen as PNG", &Runner::Screenshot},
+    {"quit", "", "press Ctrl+Q", &Runner::Quit},
 };
 
 std::optional<ScriptError> Fail(std::string message) { return ScriptError{std::move(message)}; }
@@ -140,15 +143,6 @@ std::optional<ScriptError> NoArgument(const std::string& argument) {
   return {};
 }
 
-bool ParseNumber(std::string_view text, long low, long high, long* value) {
-  long parsed = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
-    return false;
-  *value = parsed;
-  return true;
-}
-
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -161,14 +155,22 @@ constexpr long MaxWaitMs = 24L * 3600 * 1000;
 
 bool ParsePoint(const std::string& x, const std::string& y, POINT* point) {
   long px = 0, py = 0;
-  if (!ParseNumber(x, -MaxCoordinate, MaxCoordinate, &px) ||
-      !ParseNumber(y, -MaxCoordinate, MaxCoordinate, &py))
+  if (!ParseInteger(x, -MaxCoordinate, MaxCoordinate, &px) ||
+      !ParseInteger(y, -MaxCoordinate, MaxCoordinate, &py))
     return false;
   *point = POINT{LONG(px), LONG(py)};
   return true;
 }
 
 }  // namespace
+
+std::vector<HelpEntry> Runner::Help() {
+  std::vector<HelpEntry> help;
+  for (const Entry& entry : Commands) help.push_back({entry.name, entry.arguments, entry.meaning});
+  return help;
+}
+
+std::vector<HelpEntry> ScriptCommandHelp() { return Runner::Help(); }
 
 std::optional<ScriptError> Runner::Run(const std::string& line) {
   size_t space = line.find(' ');
@@ -248,7 +250,7 @@ std::optional<ScriptError> Runner::Up(const std::string& a) {
 std::optional<ScriptError> Runner::Hold(const std::string& a) {
   std::vector<std::string> words = Words(a);
   long ms = 0;
-  if (words.size() != 2 || !ParseNumber(words[1], 0, MaxWaitMs, &ms)) return Fail("needs C MS");
+  if (words.size() != 2 || !ParseInteger(words[1], 0, MaxWaitMs, &ms)) return Fail("needs C MS");
   POINT centre{};
   if (auto error = KeyCentre(words[0], &centre)) return error;
   Stylus(WM_LBUTTONDOWN, centre);
@@ -260,7 +262,7 @@ std::optional<ScriptError> Runner::Hold(const std::string& a) {
 
 std::optional<ScriptError> Runner::Wait(const std::string& a) {
   long ms = 0;
-  if (!ParseNumber(a, 0, MaxWaitMs, &ms)) return Fail("needs milliseconds, not " + Quoted(a));
+  if (!ParseInteger(a, 0, MaxWaitMs, &ms)) return Fail("needs milliseconds, not " + Quoted(a));
   if (!DevicePump(uint32_t(ms), &exitCode_)) running_ = false;
   return {};
 }

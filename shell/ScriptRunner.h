@@ -7,9 +7,14 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "shell/CommandLine.h"
 
 // Runs the script against the main window made by InitInstance. Returns the exit
 // status: 0 at the end of the script or the program's own code once it quit.
 int RunScript(std::istream& script, std::ostream& out, std::ostream& err);
 // Types the text key by key and prints the display text as Copy gives it.
 int RunKeys(const std::string& keys, std::ostream& out, std::ostream& err);
+// The commands with their arguments, as --help lists them.
+std::vector<HelpEntry> ScriptCommandHelp();

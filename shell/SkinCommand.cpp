@@ -9,14 +9,11 @@
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 #include "platform/Utf8.h"
+#include "shell/DeviceSession.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 
 namespace {
-
-const char* Usage =
-    "usage: vexocalc skin check [--dictionary FILE]... FILE...\n"
-    "       vexocalc skin overlay FILE OUT.png\n";
 
 std::string Hex(uint32_t rgb) {
   char buffer[8];
@@ -28,36 +25,34 @@ std::string CodeName(int index) { return std::string("'") + char(ColorKeyTable[i
 
 // A device of its own whose file root is the skin's folder, so the shell's image
 // loader reads the file exactly as the calculator would.
+DeviceConfig SkinFolderDevice(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  DeviceConfig config;
+  config.userRoot = folder.empty() ? std::string(".") : folder.string();
+  return config;
+}
+
 class SkinSession {
  public:
-  explicit SkinSession(const std::string& file) {
-    std::filesystem::path path(file);
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    name_ = path.filename().string();
-    DeviceConfig config;
-    config.host = HostKind::Headless;
-    config.userRoot = folder.string();
-    started_ = DeviceStart(config);
-  }
+  explicit SkinSession(const std::string& file)
+      : name_(std::filesystem::path(file).filename().string()), device_(SkinFolderDevice(file)) {}
   ~SkinSession() {
     TheSkin.image.Release();
     TheSkin.panelWidth = 0;
     TheSkin.BuildKeyRects();
-    if (started_) DeviceStop();
   }
   bool Load() {
-    if (!started_ || name_.empty()) return false;
+    if (!device_.Started() || name_.empty()) return false;
     TheSkin.image.Release();
     TheSkin.panelWidth = 0;
     return TheSkin.LoadSkinImage(DevicePath()) && TheSkin.HasImage();
   }
-  bool Started() const { return started_ && !name_.empty(); }
+  bool Started() const { return device_.Started() && !name_.empty(); }
   Text DevicePath() const { return u"\\" + FromUtf8(name_); }
 
  private:
   std::string name_;
-  bool started_ = false;
+  DeviceSession device_;
 };
 
 void PrintRect(std::ostream& out, const RECT& r) {
@@ -179,7 +174,17 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
 
 }  // namespace
 
+const HelpEntry SkinVerbs[] = {
+    {"check", "[--dictionary FILE]... FILE...",
+     "what each skin's key map holds, and whether its texts fit"},
+    {"overlay", "FILE OUT.png", "the normal face with every key rectangle outlined"},
+};
+
 int RunSkinCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    PrintSkinUsage(out);
+    return 0;
+  }
   if (args.size() >= 2 && args[0] == "check") {
     std::vector<std::string> dictionaries{""}, files;
     bool badOption = false;
@@ -192,7 +197,7 @@ int RunSkinCommand(const std::vector<std::string>& args, std::ostream& out, std:
         files.push_back(args[i]);
     }
     if (files.empty() || badOption) {
-      err << Usage;
+      PrintSkinUsage(err);
       return 2;
     }
     std::vector<Message> messages;
@@ -204,6 +209,13 @@ int RunSkinCommand(const std::vector<std::string>& args, std::ostream& out, std:
     return status;
   }
   if (args.size() == 3 && args[0] == "overlay") return Overlay(args[1], args[2], err);
-  err << Usage;
+  PrintSkinUsage(err);
   return 2;
 }
+
+void PrintSkinUsage(std::ostream& out) {
+  out << "usage: vexocalc skin VERB ...\n";
+  PrintHelpTable(out, SkinVerbs);
+}
+
+std::span<const HelpEntry> SkinCommandVerbs() { return SkinVerbs; }

@@ -6,6 +6,7 @@
 
 #include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "shell/Language.h"
 #include "shell/SettingsCommand.h"
 #include "shell/SkinCommand.h"
 
@@ -21,9 +22,16 @@ int main(int argc, char** argv) {
     std::cerr << "vexocalc: " << error << '\n';
     return 2;
   }
+  if (std::string language = SampleLanguageFromEnvironment(); !language.empty())
+    options.sampleDictionary = SampleDictionaryFile(BundledDeviceRoot(), language);
   switch (options.mode) {
     case RunMode::Help: PrintUsage(std::cout); return 0;
-    case RunMode::Version: std::cout << "vexocalc " << VEXOCALC_VERSION << '\n'; return 0;
+    case RunMode::Version:
+      std::cout << "vexocalc " VEXOCALC_VERSION
+                   "\n"
+                   "Copyright (c) 2026 The Vexo Calculator developers\n"
+                   "MIT License\n";
+      return 0;
     case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, std::cout, std::cerr);
     case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, std::cout, std::cerr);
     case RunMode::Window:

@@ -2,7 +2,8 @@
 // at backslashes (a slash counts as one too, as on the device); empty and "."
 // components are skipped, ".." goes up one level and is refused at the root. Each
 // component is looked up without regard to case (an exact match first, else the
-// first match in name order), in the user's root first and then in the bundled one.
+// first match in name order), in the user's root first, then in the bundled one,
+// then among the bundled single files the program named.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +144,13 @@ std::string DeviceHostPath(LPCWSTR devicePath) {
     if (root->empty() || !IsDirectory(*root)) continue;
     Resolved r = ResolvePrefix(*root, *parts);
     if (r.matched == parts->size()) return r.path;
+  }
+  for (const auto& [bundledPath, hostFile] : config.bundledFiles) {
+    auto bundledParts = Components(bundledPath.c_str());
+    if (bundledParts && bundledParts->size() == parts->size() &&
+        std::equal(parts->begin(), parts->end(), bundledParts->begin(), SameName) &&
+        Exists(hostFile))
+      return hostFile;
   }
   // Missing everywhere: where it would be in the user's root, in the folders it
   // already has.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/Device.h"
@@ -34,7 +36,23 @@ class DeviceTest : public ::testing::Test {
     config.dpi = dpi;
     ASSERT_TRUE(DeviceStart(config));
   }
-  void TearDown() override { DeviceStop(); }
+  void TearDown() override {
+    DeviceStop();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // A private folder of this test, removed after it.
+  std::string Folder() {
+    if (folder_.empty()) {
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "vexo-device-XXXXXX").string();
+      if (mkdtemp(pattern.data())) folder_ = pattern;
+      EXPECT_FALSE(folder_.empty());
+    }
+    return folder_;
+  }
+  std::string folder_;
 
   HWND MakeRedWindow() {
     WNDCLASSW wc{};
@@ -98,7 +116,7 @@ TEST_F(DeviceTest, RefusesImpossibleScreens) {
 TEST_F(DeviceTest, ScreenshotWritesAPng) {
   Start(240, 320);
   UpdateWindow(MakeRedWindow());
-  std::string path = ::testing::TempDir() + "device-screenshot.png";
+  std::string path = Folder() + "/device-screenshot.png";
   ASSERT_TRUE(DeviceScreenshot(path));
   FILE* f = std::fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -108,7 +126,7 @@ TEST_F(DeviceTest, ScreenshotWritesAPng) {
   std::remove(path.c_str());
   EXPECT_EQ(magic[1], 'P');
   EXPECT_EQ(magic[2], 'N');
-  EXPECT_FALSE(DeviceScreenshot(::testing::TempDir() + "no/such/folder/x.png"));
+  EXPECT_FALSE(DeviceScreenshot(Folder() + "/no/such/folder/x.png"));
 }
 
 TEST_F(DeviceTest, TheVirtualClockAdvancesWithSleepAndPumping) {
@@ -272,7 +290,7 @@ TEST_F(DeviceTest, ASmallProgramRunsHeadlessAndShowsWhatItPainted) {
   screen = DeviceScreen(&width, &height);
   EXPECT_EQ(screen[size_t(top + 55) * 240 + 65], 0xFF0000u);
   EXPECT_EQ(screen[size_t(top + 105) * 240 + 15], 0x00A000u);
-  std::string path = ::testing::TempDir() + "small-program.png";
+  std::string path = Folder() + "/small-program.png";
   EXPECT_TRUE(DeviceScreenshot(path));
   std::remove(path.c_str());
 }

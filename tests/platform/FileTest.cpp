@@ -54,6 +54,21 @@ TEST_F(FileTest, UserRootIsLaidOverTheBundledOne) {
       << "a missing file is where it would be in the user's root";
 }
 
+TEST_F(FileTest, ABundledSingleFileAnswersOnlyWhenNeitherRootHasThePath) {
+  WriteFile(BundledRoot().parent_path() / "samples" / "de.txt", "sample");
+  DeviceConfig config = DeviceConfiguration();
+  DeviceStop();
+  config.bundledFiles = {{u"\\windows\\Calculator_eng.txt",
+                          (BundledRoot().parent_path() / "samples" / "de.txt").string()},
+                         {u"\\Windows\\gone.txt", "/nonexistent/gone.txt"}};
+  ASSERT_TRUE(DeviceStart(config));
+  EXPECT_EQ(ReadAll(u"\\WINDOWS\\calculator_eng.TXT"), "sample");
+  EXPECT_EQ(ReadAll(u"\\Other\\Calculator_eng.txt"), "<none>");
+  EXPECT_EQ(ReadAll(u"\\Windows\\gone.txt"), "<none>");
+  WriteFile(UserRoot() / "Windows" / "Calculator_eng.txt", "mine");
+  EXPECT_EQ(ReadAll(u"\\windows\\Calculator_eng.txt"), "mine");
+}
+
 TEST_F(FileTest, DotDotNeverLeavesTheRoot) {
   WriteFile(UserRoot().parent_path() / "secret.txt", "secret");
   WriteFile(UserRoot() / "top.txt", "top");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -22,7 +23,23 @@ class SystemTest : public ::testing::Test {
     config.bundledRoot = root;
     ASSERT_TRUE(DeviceStart(config));
   }
-  void TearDown() override { DeviceStop(); }
+  void TearDown() override {
+    DeviceStop();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // A private folder of this test, removed after it.
+  std::string Folder() {
+    if (folder_.empty()) {
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "vexo-system-XXXXXX").string();
+      if (mkdtemp(pattern.data())) folder_ = pattern;
+      EXPECT_FALSE(folder_.empty());
+    }
+    return folder_;
+  }
+  std::string folder_;
 };
 
 std::u16string Separator(int capacity = 10) {
@@ -67,9 +84,8 @@ TEST_F(SystemTest, MessageBoxGoesToStandardErrorAndBeepsAreCounted) {
 }
 
 TEST_F(SystemTest, CreateProcessStartsTheMappedFileDetached) {
-  std::string root = ::testing::TempDir() + "vexo-process-" + std::to_string(getpid());
+  std::string root = Folder();
   std::string windows = root + "/Windows";
-  mkdir(root.c_str(), 0700);
   mkdir(windows.c_str(), 0700);
   std::string marker = root + "/started";
   std::string script = windows + "/calc.sh";
@@ -98,11 +114,6 @@ TEST_F(SystemTest, CreateProcessStartsTheMappedFileDetached) {
     std::getline(in, seen);
   }
   EXPECT_EQ(seen, "hello");
-  std::remove(marker.c_str());
-  std::remove(script.c_str());
-  std::remove(plain.c_str());
-  rmdir(windows.c_str());
-  rmdir(root.c_str());
 }
 
 TEST_F(SystemTest, FindWindowSeesOnlyThisDevicesWindowsHeadless) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/SettingsCommand.h"
+#include "shell/SettingsCommand.h"
 
 namespace {
 
@@ -53,12 +53,20 @@ class SettingsCommandTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// What `vexocalc settings` shows before anything was stored: the four settings with
+// the defaults a first start would write.
+const std::string FirstRun =
+    "AppPath\tREG_SZ\t\\windows\t(default, not written yet)\n"
+    "SkinFolder\tREG_SZ\t\\Windows\t(default, not written yet)\n"
+    "FileType\tREG_SZ\tgif\t(default, not written yet)\n"
+    "DefaultApp\tREG_SZ\tcalc.exe\t(default, not written yet)\n";
+
 TEST_F(SettingsCommandTest, ASessionOfCommands) {
   const std::string store = (dir_ / "registry.sqlite3").string();
   Run(
       {
-          {{}, 0, "", ""},
-          {{"list"}, 0, "", ""},
+          {{}, 0, FirstRun, ""},
+          {{"list"}, 0, FirstRun, ""},
           {{"get", "SkinFolder"}, 0, "\\Windows\n", ""},
           {{"get", "AppPath"}, 0, "\\windows\n", ""},
           {{"get", "IsMem"}, 0, "0\n", ""},
@@ -79,7 +87,9 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
            "InMemory\tREG_BINARY\t000000000000f8bf (-1.5)\n"
            "1\tREG_DWORD\t16\n"
            "2\tREG_DWORD\t4294967295\n"
-           "FileType\tREG_SZ\tp\\x09n\xC3\xA9\n",
+           "FileType\tREG_SZ\tp\\x09n\xC3\xA9\n"
+           "AppPath\tREG_SZ\t\\windows\t(default, not written yet)\n"
+           "DefaultApp\tREG_SZ\tcalc.exe\t(default, not written yet)\n",
            ""},
           {{"set", "Cur", "12"}, 2, "", "Cur holds a REG_BINARY value"},
           {{"set-dword", "SkinFolder", "1"}, 2, "", "holds a REG_SZ value"},
@@ -88,13 +98,36 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
           {{"set-binary", "Cur", "123"}, 2, "", "not hexadecimal"},
           {{"set-binary", "Cur", "zz"}, 2, "", "not hexadecimal"},
           {{"set", "FileType", "\xFF"}, 2, "", "not valid UTF-8"},
-          {{"set", "Custom", "x"}, 0, "", "not a value this program reads"},
+          {{"set", "Custom", "x"}, 2, "", "not a value this program reads"},
+          {{"get", "Custom"}, 1, "", "no value named Custom"},
+          {{"set", "Custom", "x", "--force"}, 0, "", ""},
+          {{"set-dword", "--force", "Other", "1"}, 0, "", ""},
+          {{"delete", "other"}, 0, "", ""},
+          {{"get", "Custom"}, 0, "x\n", ""},
+          {{"set", "--force", "Skinfolder", "\\Dark"}, 0, "", ""},
           {{"delete", "custom"}, 0, "", ""},
           {{"delete", "Custom"}, 1, "", "no value named Custom"},
           {{"reset", "Nothing"}, 2, "", "not a value this program reads"},
           {{"reset", "skinfolder"}, 0, "", ""},
           {{"get", "SkinFolder"}, 0, "\\Windows\n", ""},
+          {{"reset", "--state", "Cur"}, 2, "", "--state goes with reset alone"},
+          {{"set", "FileType", "png", "--state"}, 2, "", "--state goes with reset alone"},
+          {{"reset", "--force"}, 2, "", "--force goes with set"},
+          // The settings go back; the saved display, flags and memory stay.
           {{"reset"}, 0, "", ""},
+          {{"list"},
+           0,
+           "SkinFolder\tREG_SZ\t\\Windows\n"
+           "Cur\tREG_BINARY\t0000000000002840 (12)\n"
+           "IsMem\tREG_DWORD\t1\n"
+           "InMemory\tREG_BINARY\t000000000000f8bf (-1.5)\n"
+           "1\tREG_DWORD\t16\n"
+           "2\tREG_DWORD\t4294967295\n"
+           "FileType\tREG_SZ\tgif\n"
+           "AppPath\tREG_SZ\t\\windows\n"
+           "DefaultApp\tREG_SZ\tcalc.exe\n",
+           ""},
+          {{"reset", "--state"}, 0, "", ""},
           {{"list"},
            0,
            "SkinFolder\tREG_SZ\t\\Windows\n"
@@ -110,6 +143,7 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
           {{"get"}, 2, "", "wrong number of arguments"},
           {{"set", "A", "b", "c"}, 2, "", "wrong number of arguments"},
           {{"path"}, 0, store + "\n", ""},
+          {{"--bogus"}, 2, "", "unknown option '--bogus'"},
       },
       store);
 }

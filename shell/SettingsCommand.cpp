@@ -1,4 +1,4 @@
-#include "settings/SettingsCommand.h"
+#include "shell/SettingsCommand.h"
 
 #include <charconv>
 #include <cstdint>
@@ -7,26 +7,62 @@
 #include <string_view>
 
 #include "engine/Text.h"
-#include "platform/Device.h"
 #include "platform/Registry.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
+#include "shell/DeviceSession.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: vexocalc settings [--registry FILE] [COMMAND]\n"
-    "  list                  every value: name, type and value, tab-separated (the default)\n"
-    "  get NAME              one value (a missing setting shows its default)\n"
-    "  set NAME TEXT         store a text value (REG_SZ)\n"
-    "  set-dword NAME N      store a 32-bit value (decimal, or hexadecimal after 0x)\n"
-    "  set-binary NAME HEX   store raw bytes given in hexadecimal\n"
-    "  delete NAME           remove a value\n"
-    "  reset [NAME]          put one setting, or all of them, back to its first-start value\n"
-    "  path                  the file of the store\n"
-    "Texts are shown as stored; control characters as \\xNN.\n";
+// The verbs with the number of words each takes, itself included; the usage and
+// --help are made from this table.
+struct Verb {
+  HelpEntry help;
+  size_t minWords, maxWords;
+};
+
+constexpr Verb Verbs[] = {
+    {{"list", "",
+      "every value: name, type and value, tab-separated; settings not yet "
+      "written show their default, marked"},
+     1,
+     1},
+    {{"get", "NAME", "one value (a missing setting shows its default)"}, 2, 2},
+    {{"set", "NAME TEXT", "store a text value (REG_SZ)"}, 3, 3},
+    {{"set-dword", "NAME N", "store a 32-bit value (decimal, or hexadecimal after 0x)"}, 3, 3},
+    {{"set-binary", "NAME HEX", "store raw bytes given in hexadecimal"}, 3, 3},
+    {{"delete", "NAME", "remove a value"}, 2, 2},
+    {{"reset", "[NAME]", "put one value, or the four settings, back to its first-start value"},
+     1,
+     2},
+    {{"path", "", "the file of the store"}, 1, 1},
+};
+
+constexpr HelpEntry Flags[] = {
+    {"--registry", "FILE", "the store, instead of the default one"},
+    {"--force", "", "with set: store a name the program does not read"},
+    {"--state", "", "with reset: also forget the saved display, flags and memory"},
+};
+
+std::vector<HelpEntry> VerbHelp() {
+  std::vector<HelpEntry> help;
+  for (const Verb& verb : Verbs) help.push_back(verb.help);
+  return help;
+}
+
+void PrintSettingsUsage(std::ostream& out) {
+  out << "usage: vexocalc settings [--registry FILE] [VERB [ARGUMENT]...]\n";
+  PrintHelpTable(out, VerbHelp());
+  out << "Options:\n";
+  PrintHelpTable(out, Flags);
+  out << "Texts are shown as stored; control characters as \\xNN.\n";
+}
 
 constexpr const char* Prefix = "vexocalc settings: ";
+constexpr const char* NotWrittenMark = "(default, not written yet)";
+
+// The four texts are what a user sets; the rest is the calculator's saved state.
+bool IsUserSetting(const SettingEntry& entry) { return entry.type == REG_SZ; }
 
 // UTF-8 of the command line to UTF-16; nothing when the bytes are not UTF-8.
 std::optional<Text> FromUtf8(std::string_view s) {
@@ -174,16 +210,11 @@ std::optional<DWORD> ParseDword(const std::string& s) {
     base = 16;
     v.remove_prefix(2);
   }
-  if (v.empty()) return std::nullopt;
+  // -1 is 0xFFFFFFFF, as the registry's own tools write it.
   uint64_t n = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, base);
-  if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
-  if (negative) {
-    if (n > 0x80000000u) return std::nullopt;
-    return DWORD(-int64_t(n));
-  }
-  if (n > 0xFFFFFFFFu) return std::nullopt;
-  return DWORD(n);
+  if (!ParseInteger<uint64_t>(v, 0, negative ? 0x80000000u : 0xFFFFFFFFu, &n, base))
+    return std::nullopt;
+  return negative ? DWORD(-int64_t(n)) : DWORD(n);
 }
 
 std::optional<std::vector<BYTE>> ParseHex(const std::string& s) {
@@ -221,10 +252,13 @@ class Command {
     return RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKeyPath, 0, KEY_ALL_ACCESS, key);
   }
 
+  // The stored values in the store's order, then each of the user's settings that
+  // is not stored yet with the default a start would write, so that a first run
+  // already shows what is in force.
   int List() {
     HKEY key = nullptr;
     LONG result = OpenForReading(&key);
-    if (result == ERROR_FILE_NOT_FOUND) return 0;
+    if (result == ERROR_FILE_NOT_FOUND) return ListUnwritten(nullptr);
     if (result != ERROR_SUCCESS) return Fail("the settings store cannot be read");
     for (DWORD index = 0;; ++index) {
       char16_t name[16384];
@@ -241,7 +275,19 @@ class Command {
       out_ << ToShownUtf8(name) << '\t' << TypeName(value.type) << '\t'
            << ShowValue(value.type, value.bytes) << '\n';
     }
+    int status = ListUnwritten(key);
     RegCloseKey(key);
+    return status;
+  }
+
+  int ListUnwritten(HKEY key) {
+    for (const SettingEntry& entry : SettingsCatalogue) {
+      if (!IsUserSetting(entry)) continue;
+      StoredValue ignored;
+      if (key && Read(key, entry.name, ignored)) continue;
+      out_ << ToShownUtf8(entry.name) << '\t' << TypeName(entry.type) << '\t'
+           << ToShownUtf8(entry.textDefault) << '\t' << NotWrittenMark << '\n';
+    }
     return 0;
   }
 
@@ -271,12 +317,7 @@ class Command {
     return 0;
   }
 
-  int Set(const Text& name, const std::string& shownName, DWORD type,
-          const std::vector<BYTE>& bytes) {
-    const SettingEntry* entry = FindSetting(name.c_str());
-    if (entry && entry->type != type)
-      return Fail(shownName + " holds a " + TypeName(entry->type) + " value", 2);
-    if (!entry) err_ << Prefix << "note: " << shownName << " is not a value this program reads\n";
+  int Set(const Text& name, DWORD type, const std::vector<BYTE>& bytes) {
     return Write([&](HKEY key) {
       return RegSetValueExW(key, name.c_str(), 0, type, bytes.data(), DWORD(bytes.size()));
     });
@@ -295,12 +336,13 @@ class Command {
     return 0;
   }
 
-  // Back to what a first start leaves: texts and flags to their defaults, the saved
-  // values removed.
-  int Reset(const SettingEntry* only) {
+  // Back to what a first start leaves: the settings to their defaults and, with
+  // state, the flags to theirs and the saved values removed. Without it the display
+  // and the memory stay as the calculator saved them.
+  int Reset(const SettingEntry* only, bool state) {
     return Write([&](HKEY key) {
       for (const SettingEntry& entry : SettingsCatalogue) {
-        if (only && only != &entry) continue;
+        if (only ? only != &entry : !state && !IsUserSetting(entry)) continue;
         LONG result = ERROR_SUCCESS;
         if (entry.type == REG_SZ) {
           size_t length = std::char_traits<char16_t>::length(entry.textDefault);
@@ -352,31 +394,11 @@ class Command {
   std::ostream& err_;
 };
 
-// Starts the headless device on the store for the command's run only.
-class DeviceSession {
- public:
-  explicit DeviceSession(const std::string& registryFile) {
-    DeviceConfig config;
-    config.host = HostKind::Headless;
-    config.registryFile = registryFile;
-    started_ = DeviceStart(config);
-  }
-  ~DeviceSession() {
-    if (started_) DeviceStop();
-  }
-  DeviceSession(const DeviceSession&) = delete;
-  DeviceSession& operator=(const DeviceSession&) = delete;
-  bool Started() const { return started_; }
-
- private:
-  bool started_ = false;
-};
-
 }  // namespace
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string registry;
-  bool registryGiven = false;
+  bool registryGiven = false, force = false, state = false;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -389,9 +411,15 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
       }
       if (registry.empty()) return err << Prefix << "--registry needs a file name\n", 2;
       registryGiven = true;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--state") {
+      state = true;
     } else if (arg == "--help" || arg == "-h" || arg == "help") {
-      out << Usage;
+      PrintSettingsUsage(out);
       return 0;
+    } else if (arg.rfind("--", 0) == 0 && words.empty()) {
+      return err << Prefix << "unknown option '" << arg << "' (try --help)\n", 2;
     } else {
       words.push_back(arg);
     }
@@ -401,21 +429,18 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     return err << Prefix << "no settings store: set HOME or use --registry FILE\n", 1;
 
   std::string verb = words.empty() ? "list" : words[0];
-  struct Shape {
-    const char* verb;
-    size_t minWords, maxWords;
-  };
-  static constexpr Shape Shapes[] = {
-      {"list", 1, 1},       {"get", 2, 2},    {"set", 3, 3},   {"set-dword", 3, 3},
-      {"set-binary", 3, 3}, {"delete", 2, 2}, {"reset", 1, 2}, {"path", 1, 1},
-  };
-  const Shape* shape = nullptr;
-  for (const Shape& s : Shapes)
-    if (verb == s.verb) shape = &s;
+  const Verb* shape = nullptr;
+  for (const Verb& v : Verbs)
+    if (verb == v.help.name) shape = &v;
   size_t count = words.empty() ? 1 : words.size();
-  if (!shape) return err << Prefix << "unknown command '" << verb << "'\n" << Usage, 2;
+  if (!shape) return err << Prefix << "unknown command '" << verb << "' (try --help)\n", 2;
   if (count < shape->minWords || count > shape->maxWords)
-    return err << Prefix << "wrong number of arguments for '" << verb << "'\n" << Usage, 2;
+    return err << Prefix << "wrong number of arguments for '" << verb << "' (try --help)\n", 2;
+  const bool sets = verb.rfind("set", 0) == 0;
+  if (force && !sets)
+    return err << Prefix << "--force goes with set, set-dword and set-binary\n", 2;
+  if (state && (verb != "reset" || count > 1))
+    return err << Prefix << "--state goes with reset alone\n", 2;
 
   if (verb == "path") {
     out << registry << '\n';
@@ -455,18 +480,32 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     type = REG_BINARY;
     bytes = *parsed;
   }
+  if (sets) {
+    // A misspelt name would be stored and then never read: refused unless forced.
+    const SettingEntry* entry = FindSetting(name.c_str());
+    if (!entry && !force)
+      return err << Prefix << shownName
+                 << " is not a value this program reads (--force stores it anyway)\n",
+             2;
+    if (entry && entry->type != type)
+      return err << Prefix << shownName << " holds a " << TypeName(entry->type) << " value\n", 2;
+  }
   const SettingEntry* resetOnly = nullptr;
   if (verb == "reset" && words.size() > 1) {
     resetOnly = FindSetting(name.c_str());
     if (!resetOnly) return err << Prefix << shownName << " is not a value this program reads\n", 2;
   }
 
-  DeviceSession session(registry);
+  DeviceConfig config;
+  config.registryFile = registry;
+  DeviceSession session(config);
   if (!session.Started()) return err << Prefix << "the device runtime cannot start\n", 1;
   Command command(out, err);
   if (verb == "list") return command.List();
   if (verb == "get") return command.Get(name, shownName);
   if (verb == "delete") return command.Delete(name, shownName);
-  if (verb == "reset") return command.Reset(resetOnly);
-  return command.Set(name, shownName, type, bytes);
+  if (verb == "reset") return command.Reset(resetOnly, state);
+  return command.Set(name, type, bytes);
 }
+
+std::vector<HelpEntry> SettingsCommandVerbs() { return VerbHelp(); }
