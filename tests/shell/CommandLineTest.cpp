@@ -1,7 +1,9 @@
 // The vexocalc executable as users and scripts run it.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <cstdio>
 #include <filesystem>
@@ -152,10 +154,15 @@ TEST_F(CommandLineTest, HelpNamesEveryScriptCommandAndSubcommandWithin80Columns)
         "paste", "clipboard", "copy",  "display", "show",      "memory",     "tooltip",
         "menu",  "menubar",   "beeps", "rotate",  "separator", "screenshot", "quit"})
     EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
-  for (const char* verb :
-       {"list", "get NAME", "set NAME TEXT", "set-dword NAME N", "set-binary NAME HEX",
-        "delete NAME", "reset [NAME]", "path", "check FILE...", "overlay FILE OUT.png"})
-    EXPECT_NE(r.out.find(std::string("\n  ") + verb + " "), std::string::npos) << verb;
+  for (const char* verb : {"list", "get NAME", "set NAME TEXT", "set-dword NAME N",
+                           "set-binary NAME HEX", "delete NAME", "reset [NAME]", "path",
+                           "check [--dictionary FILE]... FILE...", "overlay FILE OUT.png"}) {
+    // A long verb has its text on the next line.
+    size_t at = r.out.find(std::string("\n  ") + verb);
+    ASSERT_NE(at, std::string::npos) << verb;
+    char after = r.out[at + 3 + std::strlen(verb)];
+    EXPECT_TRUE(after == ' ' || after == '\n') << verb;
+  }
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);) {
     size_t columns = 0;
