@@ -253,7 +253,8 @@ bool PutOnClipboard(const std::u16string& text) {
   return ok;
 }
 
-// Edit > Paste of N digits: each is pressed, released, repainted and saved. Arg 1
+// Edit > Paste of N digits (a paste replays at most 4,096): each is pressed,
+// released, repainted and saved. Arg 1
 // keeps the store in a file on disk (a durable commit per digit, as in use), Arg 0
 // in memory (the program's own work per digit).
 void Paste(benchmark::State& state) {
@@ -282,7 +283,7 @@ void Paste(benchmark::State& state) {
   StopApp();
 }
 BENCHMARK(Paste)
-    ->ArgsProduct({{100, 1000, 10000}, {0}})
+    ->ArgsProduct({{100, 1000, 4000}, {0}})
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Paste)->Args({100, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);

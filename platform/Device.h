@@ -29,6 +29,7 @@ struct DeviceConfig {
   std::string registryFile;         // the HKEY_CURRENT_USER store ("" = an in-memory store)
   std::u16string decimalSeparator;  // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
   bool singleInstance = false;      // desktop: take part in FindWindowW across processes
+  std::string cacheFolder;          // what speeds up the next start is kept here ("" = nothing)
 };
 
 bool DeviceStart(const DeviceConfig& config);  // false with a line on stderr (no display, ...)

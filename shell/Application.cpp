@@ -68,6 +68,7 @@ DeviceConfig ConfigFor(const Options& options) {
     config.registryFile = DefaultRegistryFile();
   config.decimalSeparator = options.separator;
   config.singleInstance = !options.headless;
+  if (!options.headless) config.cacheFolder = UserCacheFolder();
   return config;
 }
 
@@ -92,6 +93,13 @@ std::string UserDeviceRoot() {
     return std::string(data) + "/vexocalc/device";
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+}
+
+std::string UserCacheFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+    return std::string(cache) + "/vexocalc";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
 }
 
 bool StartDevice(const DeviceConfig& config) {

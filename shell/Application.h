@@ -19,3 +19,4 @@ void ResetProgramState();
 // Where the bundled device data and the user's own device folder are.
 std::string BundledDeviceRoot();
 std::string UserDeviceRoot();
+std::string UserCacheFolder();  // $XDG_CACHE_HOME/vexocalc

@@ -24,6 +24,7 @@
 #include "platform/Gdi.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/FontCache.h"
+#include "platform/src/FontFileCache.h"
 #include "platform/src/GdiObjects.h"
 #include "platform/src/GdiRegistry.h"
 #include "platform/Utf8.h"
@@ -103,6 +104,10 @@ const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   int slant = lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
   auto key = std::make_tuple(FamilyOf(lf), weight, slant);
   if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
+  const std::string request =
+      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(slant);
+  if (FaceChoice remembered; RecallFaceChoice(request, &remembered))
+    return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
 
   if (!cache.fontconfigStarted) {
     if (!FcInit()) return nullptr;
@@ -133,6 +138,7 @@ const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   }
   FcPatternDestroy(match);
   if (found.path.empty()) return nullptr;
+  RememberFaceChoice(request, FaceChoice{found.path, found.index});
   return &cache.files.emplace(key, found).first->second;
 }
 
@@ -345,6 +351,7 @@ const SDL_Surface* RenderRun(TTF_Font* face, const std::string& text) {
 
 void FontCacheClear() {
   ForgetRecentRuns();
+  ForgetFaceChoices();
   Cache& cache = TheCache();
   for (auto& entry : cache.faces) TTF_CloseFont(entry.second);
   cache.faces.clear();

@@ -1,0 +1,147 @@
+#include "platform/src/FontFileCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/Device.h"
+
+namespace {
+
+constexpr const char* CacheFileName = "fonts.cache";
+constexpr const char* CacheHeader = "vexocalc face choices 1";
+
+// Lines of the cache file after the header and the fingerprint: request TAB index TAB path.
+struct Choices {
+  bool read = false;
+  std::string folder;  // the cache folder they were read from
+  std::string fingerprint;
+  std::map<std::string, FaceChoice> entries;
+};
+
+Choices& TheChoices() {
+  static Choices* choices = new Choices;
+  return *choices;
+}
+
+std::string HomeFolder(const char* variable, const char* fallback) {
+  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + fallback;
+}
+
+// What fontconfig reads before it can answer: its configuration files and folders
+// and its caches. Installing a font (fc-cache) or changing a rule moves one of them.
+std::string FontconfigFingerprint() {
+  if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") ||
+      std::getenv("FONTCONFIG_SYSROOT"))
+    return "";  // a configuration chosen for this run: always ask fontconfig
+  const std::string config = HomeFolder("XDG_CONFIG_HOME", "/.config") + "/fontconfig";
+  const std::string cache = HomeFolder("XDG_CACHE_HOME", "/.cache") + "/fontconfig";
+  const std::string home = HomeFolder("HOME", "");
+  const std::string watched[] = {"/etc/fonts",
+                                 "/etc/fonts/fonts.conf",
+                                 "/etc/fonts/conf.d",
+                                 "/var/cache/fontconfig",
+                                 config,
+                                 config + "/fonts.conf",
+                                 config + "/conf.d",
+                                 cache,
+                                 home + "/.fonts.conf",
+                                 home + "/.fonts.conf.d",
+                                 home + "/.fonts"};
+  std::ostringstream out;
+  for (const std::string& path : watched) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      out << "-;";
+      continue;
+    }
+    out << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ':' << st.st_size << ';';
+  }
+  return out.str();
+}
+
+std::string CacheFolder() { return DeviceConfiguration().cacheFolder; }
+
+void ReadChoices(Choices& choices) {
+  choices.read = true;
+  choices.folder = CacheFolder();
+  choices.entries.clear();
+  choices.fingerprint = CacheFolder().empty() ? "" : FontconfigFingerprint();
+  if (choices.fingerprint.empty()) return;
+  std::ifstream file(CacheFolder() + "/" + CacheFileName);
+  std::string header, fingerprint, line;
+  if (!std::getline(file, header) || header != CacheHeader) return;
+  if (!std::getline(file, fingerprint) || fingerprint != choices.fingerprint) return;
+  while (std::getline(file, line)) {
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    FaceChoice choice;
+    choice.index = std::atoi(line.substr(tab1 + 1, tab2 - tab1 - 1).c_str());
+    choice.path = line.substr(tab2 + 1);
+    if (!choice.path.empty() && choice.path[0] == '/')
+      choices.entries[line.substr(0, tab1)] = choice;
+  }
+}
+
+bool MakePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return MakePrivateFolder(path.substr(0, slash)) && mkdir(path.c_str(), 0700) == 0;
+}
+
+// Written whole to a temporary file and renamed over the old one, so a reader
+// never sees half a cache.
+void WriteChoices(const Choices& choices) {
+  const std::string folder = CacheFolder();
+  if (!MakePrivateFolder(folder)) return;
+  std::string temporary = folder + "/" + CacheFileName + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) return;
+  std::ostringstream out;
+  out << CacheHeader << '\n' << choices.fingerprint << '\n';
+  for (const auto& [request, choice] : choices.entries)
+    out << request << '\t' << choice.index << '\t' << choice.path << '\n';
+  const std::string text = out.str();
+  bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  written = close(fd) == 0 && written;
+  if (!written || rename(temporary.c_str(), (folder + "/" + CacheFileName).c_str()) != 0)
+    unlink(temporary.c_str());
+}
+
+}  // namespace
+
+bool RecallFaceChoice(const std::string& request, FaceChoice* choice) {
+  Choices& choices = TheChoices();
+  if (!choices.read || choices.folder != CacheFolder()) ReadChoices(choices);
+  auto it = choices.entries.find(request);
+  if (it == choices.entries.end()) return false;
+  struct stat st {};
+  if (stat(it->second.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    choices.entries.erase(it);
+    return false;
+  }
+  *choice = it->second;
+  return true;
+}
+
+void RememberFaceChoice(const std::string& request, const FaceChoice& choice) {
+  Choices& choices = TheChoices();
+  if (!choices.read || choices.folder != CacheFolder()) ReadChoices(choices);
+  if (choices.fingerprint.empty() || request.find_first_of("\t\n") != std::string::npos ||
+      choice.path.find('\n') != std::string::npos)
+    return;
+  choices.entries[request] = choice;
+  WriteChoices(choices);
+}
+
+void ForgetFaceChoices() { TheChoices() = Choices{}; }
