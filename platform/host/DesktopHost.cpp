@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <SDL.h>
+#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/host/WaylandProbe.h"
 #include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/GdiObjects.h"
@@ -53,6 +55,8 @@ constexpr int ToneRate = 48000;
 constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
+constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
+constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
 void (*overlayPainter)(HDC) = nullptr;
 
@@ -90,8 +94,17 @@ class DesktopHost final : public Host {
                        : !HasEnv("WAYLAND_DISPLAY") ? "x11"
                        : !HasEnv("DISPLAY")         ? "wayland"
                                                     : nullptr;
+    // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
+    // headless one, say); X serves instead when there is one.
+    bool overruled = false;
+    if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
+      if (!HasEnv("DISPLAY")) return NoSeat();
+      only = "x11";
+      overruled = requested;
+    }
     if (only)
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only,
+                              overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     else
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
@@ -99,8 +112,13 @@ class DesktopHost final : public Host {
     // needs. Programs started later get the variable as it was.
     const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Wayland desktops find the window's launcher, icon and name by its app_id, the
+    // desktop entry's id; SDL reads it from the environment at SDL_Init.
+    const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
+    if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
     const int init = SDL_Init(SDL_INIT_VIDEO);
     if (!composeChosen) unsetenv("XCOMPOSEFILE");
+    if (!appIdChosen) unsetenv(WaylandAppIdVariable);
     if (init != 0) return NoDisplay(SDL_GetError());
     videoUp_ = true;
     std::string driver = SDL_GetCurrentVideoDriver();
@@ -233,6 +251,22 @@ class DesktopHost final : public Host {
   static bool HasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
+  }
+
+  // Whether SDL would try Wayland first: chosen here, or first in the user's list.
+  static bool WaylandFirst(const char* only) {
+    std::string_view drivers = only                        ? only
+                               : HasEnv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER")
+                                                           : "";
+    std::string_view first = drivers.substr(0, drivers.find(','));
+    return first.size() == 7 && strncasecmp(first.data(), "wayland", 7) == 0;
+  }
+
+  static bool NoSeat() {
+    std::fprintf(stderr,
+                 "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
+                 "with --headless to use it without a window\n");
+    return false;
   }
 
   static bool NoDisplay(const std::string& reason) {
