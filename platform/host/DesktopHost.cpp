@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <strings.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/host/WaylandProbe.h"
+#include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/GdiObjects.h"
@@ -139,8 +141,9 @@ class DesktopHost final : public Host {
       Shutdown();
       return false;
     }
-    if (!SDL_GetWindowSurface(window_)) {
-      // No framebuffer on this video driver (Wayland): draw through a renderer.
+    if (!SDL_GetWindowSurface(window_) && driver == "wayland") wayland_ = AttachWayland();
+    if (!wayland_ && !SDL_GetWindowSurface(window_)) {
+      // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (!renderer_ || !MakeTexture()) {
         std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
@@ -342,7 +345,10 @@ class DesktopHost final : public Host {
 
   void Show() {
     if (frame_.empty()) return;
-    if (renderer_) {
+    if (wayland_) {
+      if (!shown_) SDL_ShowWindow(window_);
+      DrawToWayland(ShownPixels());
+    } else if (renderer_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawWithRenderer(ShownPixels());
     } else {
@@ -352,6 +358,22 @@ class DesktopHost final : public Host {
       SDL_UpdateWindowSurface(window_);
     }
     shown_ = true;
+  }
+
+  std::unique_ptr<WaylandSurface> AttachWayland() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+    return WaylandSurface::Attach(info.info.wl.display, info.info.wl.surface);
+  }
+
+  void DrawToWayland(const uint32_t* pixels) {
+    if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
+    // On a HiDPI output the window has more pixels than points.
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    int scale = std::max(1, std::min(width / frameWidth_, height / frameHeight_));
+    wayland_->Present(pixels, frameWidth_, frameHeight_, scale);
   }
 
   void DrawToSurface(const uint32_t* pixels) {
@@ -607,6 +629,7 @@ class DesktopHost final : public Host {
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
+    wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoUp_) SDL_Quit();
@@ -616,6 +639,7 @@ class DesktopHost final : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<WaylandSurface> wayland_;  // the window's pixels on Wayland
   bool videoUp_ = false;
   bool shown_ = false;
   bool overlay_ = false;
