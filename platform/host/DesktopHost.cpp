@@ -6,10 +6,11 @@
 // turn; F2 outlines the keys on the face for skin authors, without touching the device.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
-// would cost about 100 ms and 90 MB at start); a renderer is used only where SDL
-// offers no framebuffer. The window is created hidden and shown with the first frame,
-// so no empty window flashes. Idle costs nothing: the wait blocks in SDL, and the
-// single-instance socket is watched by a thread that wakes the wait with an event.
+// would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
+// through shared memory of our own, and a renderer only where neither works. The window is created
+// hidden and shown with the first frame, so no empty window flashes. Idle costs nothing: the wait
+// blocks in SDL, and the single-instance socket is watched by a thread that wakes the wait with an
+// event.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>

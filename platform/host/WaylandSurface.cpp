@@ -42,19 +42,18 @@ std::unique_ptr<WaylandSurface> WaylandSurface::Attach(wl_display* display, wl_s
   auto* wrapper = static_cast<wl_proxy*>(wl.createWrapper(display));
   if (!wrapper) return nullptr;
   wl.setQueue(wrapper, attached->queue_);
-  attached->registry_ = wl.GetRegistry(wrapper);
+  wl_proxy* registry = wl.GetRegistry(wrapper);
   wl.destroyWrapper(wrapper);
-  if (!attached->registry_) return nullptr;
-  Found found{&wl, attached->registry_};
+  if (!registry) return nullptr;
+  Found found{&wl, registry};
   wl.addListener(
-      attached->registry_,
+      registry,
       reinterpret_cast<void (**)(void)>(const_cast<wl_registry_listener*>(&RegistryListener)),
       &found);
   const bool answered = wl.roundtripQueue(display, attached->queue_) >= 0;
   attached->shm_ = found.shm;
   // Bound objects outlive the registry; its listener's data does not.
-  wl.destroy(attached->registry_);
-  attached->registry_ = nullptr;
+  wl.destroy(registry);
   if (!answered || !attached->shm_) return nullptr;
   return attached;
 }
@@ -64,7 +63,6 @@ WaylandSurface::~WaylandSurface() {
     wl_.marshalFlags(buffer, WL_BUFFER_DESTROY, nullptr, wl_.getVersion(buffer),
                      WL_MARSHAL_FLAG_DESTROY);
   if (shm_) wl_.destroy(shm_);
-  if (registry_) wl_.destroy(registry_);
   if (display_) wl_.flush(display_);
   if (queue_) wl_.destroyQueue(queue_);
 }

@@ -1,7 +1,8 @@
 // The device screen straight into the Wayland surface of an SDL window, through
 // shared memory. SDL 2 gives a Wayland window no framebuffer of its own, and its
-// renderer would load OpenGL (about 100 MB and 100 ms) to show a picture that
-// needs none. SDL keeps the surface, its role and the input; this only fills it.
+// renderer would make an OpenGL context (about 37 MB and 50 ms more at start) to
+// show a picture that needs none. SDL keeps the surface, its role and the input;
+// this only fills it.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,6 @@ class WaylandSurface {
   wl_display* display_ = nullptr;
   wl_surface* surface_ = nullptr;
   wl_event_queue* queue_ = nullptr;  // ours, so that SDL never dispatches our events
-  wl_proxy* registry_ = nullptr;
   wl_proxy* shm_ = nullptr;
   std::vector<wl_proxy*> busy_;  // buffers the compositor still reads
 };
