@@ -102,6 +102,8 @@ class DesktopHost final : public Host {
     bool overruled = false;
     if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
       if (!HasEnv("DISPLAY")) return NoSeat();
+      // Only a user's own choice of Wayland gets here with an X display.
+      std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
       only = "x11";
       overruled = requested;
     }

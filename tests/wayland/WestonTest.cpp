@@ -400,20 +400,23 @@ TEST_F(Weston, DriverChoice) {
     const char* name;
     std::vector<std::pair<std::string, const char*>> environment;
     bool xWindow;  // else: ends at once with the message
+    const char* said;
   };
   const Case cases[] = {
-      {"both displays: X, as under XWayland", {}, true},
+      {"both displays: X, as under XWayland", {}, true, ""},
       {"a compositor without a seat, no X",
        {{"WAYLAND_DISPLAY", HeadlessSocket}, {"DISPLAY", nullptr}},
-       false},
+       false,
+       "vexocalc: the Wayland display has no seat (no keyboard or pointer); run with "
+       "--headless to use it without a window\n"},
       {"Wayland asked for, the compositor has no seat: X",
        {{"WAYLAND_DISPLAY", HeadlessSocket}, {"SDL_VIDEODRIVER", "wayland"}},
-       true},
+       true,
+       "vexocalc: the Wayland display has no seat; using the X display\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string log = home_ + "/choice.log";
-    auto started = std::chrono::steady_clock::now();
     pid_t program = StartProgram(c.environment, log);
     ASSERT_GT(program, 0);
     if (c.xWindow) {
@@ -424,16 +427,10 @@ TEST_F(Weston, DriverChoice) {
       EXPECT_EQ(Wait(program, 3s).status, 0);
     } else {
       Finished ended = Wait(program, 5s);
-      auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - started);
       EXPECT_FALSE(ended.signalled);
       EXPECT_EQ(ended.status, 1);
-      EXPECT_LT(took, 5s);
-      std::string message = Read(log);
-      EXPECT_EQ(message,
-                "vexocalc: the Wayland display has no seat (no keyboard or pointer); run with "
-                "--headless to use it without a window\n");
     }
+    EXPECT_EQ(Read(log), c.said);
     Forget(program);
   }
 }
