@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <strings.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,7 +143,8 @@ class DesktopHost final : public Host {
       Shutdown();
       return false;
     }
-    if (!SDL_GetWindowSurface(window_) && driver == "wayland") wayland_ = AttachWayland();
+    if (!SDL_GetWindowSurface(window_) && driver == "wayland")
+      wayland_ = WaylandSurface::Attach(window_);
     if (!wayland_ && !SDL_GetWindowSurface(window_)) {
       // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -361,13 +361,6 @@ class DesktopHost final : public Host {
       SDL_UpdateWindowSurface(window_);
     }
     shown_ = true;
-  }
-
-  std::unique_ptr<WaylandSurface> AttachWayland() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
-    return WaylandSurface::Attach(info.info.wl.display, info.info.wl.surface);
   }
 
   void DrawToWayland(const uint32_t* pixels) {

@@ -1,5 +1,9 @@
 #include "platform/host/WaylandSurface.h"
 
+// Here, not in the host: the window system's headers this pulls in redefine
+// compiler feature tests that the host's own code relies on.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,7 +33,12 @@ const wl_registry_listener RegistryListener{NoteGlobal, NoteGlobalRemoved};
 
 }  // namespace
 
-std::unique_ptr<WaylandSurface> WaylandSurface::Attach(wl_display* display, wl_surface* surface) {
+std::unique_ptr<WaylandSurface> WaylandSurface::Attach(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) return nullptr;
+  wl_display* display = info.info.wl.display;
+  wl_surface* surface = info.info.wl.surface;
   std::unique_ptr<WaylandSurface> attached(new WaylandSurface);
   WaylandClient& wl = attached->wl_;
   if (!display || !surface || !wl.Open()) return nullptr;

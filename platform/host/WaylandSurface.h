@@ -11,10 +11,13 @@
 
 #include "platform/host/WaylandClient.h"
 
+struct SDL_Window;
+
 class WaylandSurface {
  public:
-  // Null when the compositor offers no shared memory or the library is missing.
-  static std::unique_ptr<WaylandSurface> Attach(wl_display* display, wl_surface* surface);
+  // Null when the window is not on Wayland, the compositor offers no shared memory
+  // or the library is missing.
+  static std::unique_ptr<WaylandSurface> Attach(SDL_Window* window);
   WaylandSurface(const WaylandSurface&) = delete;
   WaylandSurface& operator=(const WaylandSurface&) = delete;
   // Before SDL closes the display: the objects made here go first.

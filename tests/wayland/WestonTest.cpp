@@ -327,6 +327,15 @@ class Weston : public ::testing::Test {
     return pasted.output;
   }
 
+  // What the program itself said, without what a sanitizer adds.
+  static std::string OwnLines(const std::string& text) {
+    std::istringstream lines(text);
+    std::string own;
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("vexocalc: ")) own += line + "\n";
+    return own;
+  }
+
   static std::string Read(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -430,7 +439,7 @@ TEST_F(Weston, DriverChoice) {
       EXPECT_FALSE(ended.signalled);
       EXPECT_EQ(ended.status, 1);
     }
-    EXPECT_EQ(Read(log), c.said);
+    EXPECT_EQ(OwnLines(Read(log)), c.said);
     Forget(program);
   }
 }
