@@ -242,7 +242,13 @@ class Weston : public ::testing::Test {
 
   // The program natively on the seated compositor, X out of its sight.
   pid_t StartNative(const std::string& log) {
-    return StartProgram({{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}}, log);
+    // Under a sanitizer, no leak check: SDL's Wayland driver, libdecor and Mesa leave
+    // memory behind at exit from libraries they have unloaded, which no suppression
+    // can name. Every other check stays.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+    return StartProgram(
+        {{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log);
   }
 
   // The device screen as a headless run with a store of its own shows it after the
