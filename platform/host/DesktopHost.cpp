@@ -6,15 +6,16 @@
 // turn; F2 outlines the keys on the face for skin authors, without touching the device.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
-// would cost about 100 ms and 90 MB at start); a renderer is used only where SDL
-// offers no framebuffer. The window is created hidden and shown with the first frame,
-// so no empty window flashes. Idle costs nothing: the wait blocks in SDL, and the
-// single-instance socket and the file watch are watched by a thread that wakes the
-// wait with an event.
+// would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
+// through shared memory of our own, and a renderer only where neither works. The window is
+// created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
+// the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
+// thread that wakes the wait with an event.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <SDL.h>
+#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/host/WaylandProbe.h"
+#include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/FileWatchHost.h"
@@ -56,6 +59,8 @@ constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
+constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
+constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
 void (*overlayPainter)(HDC) = nullptr;
 
@@ -93,8 +98,19 @@ class DesktopHost final : public Host {
                        : !HasEnv("WAYLAND_DISPLAY") ? "x11"
                        : !HasEnv("DISPLAY")         ? "wayland"
                                                     : nullptr;
+    // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
+    // headless one, say); X serves instead when there is one.
+    bool overruled = false;
+    if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
+      if (!HasEnv("DISPLAY")) return NoSeat();
+      // Only a user's own choice of Wayland gets here with an X display.
+      std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
+      only = "x11";
+      overruled = requested;
+    }
     if (only)
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, only);
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only,
+                              overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     else
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
@@ -102,8 +118,13 @@ class DesktopHost final : public Host {
     // needs. Programs started later get the variable as it was.
     const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Wayland desktops find the window's launcher, icon and name by its app_id, the
+    // desktop entry's id; SDL reads it from the environment at SDL_Init.
+    const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
+    if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
     const int init = SDL_Init(SDL_INIT_VIDEO);
     if (!composeChosen) unsetenv("XCOMPOSEFILE");
+    if (!appIdChosen) unsetenv(WaylandAppIdVariable);
     if (init != 0) return NoDisplay(SDL_GetError());
     videoUp_ = true;
     std::string driver = SDL_GetCurrentVideoDriver();
@@ -124,8 +145,10 @@ class DesktopHost final : public Host {
       Shutdown();
       return false;
     }
-    if (!SDL_GetWindowSurface(window_)) {
-      // No framebuffer on this video driver (Wayland): draw through a renderer.
+    if (!SDL_GetWindowSurface(window_) && driver == "wayland")
+      wayland_ = WaylandSurface::Attach(window_);
+    if (!wayland_ && !SDL_GetWindowSurface(window_)) {
+      // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (!renderer_ || !MakeTexture()) {
         std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
@@ -238,6 +261,22 @@ class DesktopHost final : public Host {
     return value && *value;
   }
 
+  // Whether SDL would try Wayland first: chosen here, or first in the user's list.
+  static bool WaylandFirst(const char* only) {
+    std::string_view drivers = only                        ? only
+                               : HasEnv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER")
+                                                           : "";
+    std::string_view first = drivers.substr(0, drivers.find(','));
+    return first.size() == 7 && strncasecmp(first.data(), "wayland", 7) == 0;
+  }
+
+  static bool NoSeat() {
+    std::fprintf(stderr,
+                 "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
+                 "with --headless to use it without a window\n");
+    return false;
+  }
+
   static bool NoDisplay(const std::string& reason) {
     std::string detail = reason.empty() ? "" : " (" + reason + ")";
     std::fprintf(stderr,
@@ -311,7 +350,10 @@ class DesktopHost final : public Host {
 
   void Show() {
     if (frame_.empty()) return;
-    if (renderer_) {
+    if (wayland_) {
+      if (!shown_) SDL_ShowWindow(window_);
+      DrawToWayland(ShownPixels());
+    } else if (renderer_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawWithRenderer(ShownPixels());
     } else {
@@ -321,6 +363,15 @@ class DesktopHost final : public Host {
       SDL_UpdateWindowSurface(window_);
     }
     shown_ = true;
+  }
+
+  void DrawToWayland(const uint32_t* pixels) {
+    if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
+    // On a HiDPI output the window has more pixels than points.
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    int scale = std::max(1, std::min(width / frameWidth_, height / frameHeight_));
+    wayland_->Present(pixels, frameWidth_, frameHeight_, scale);
   }
 
   void DrawToSurface(const uint32_t* pixels) {
@@ -587,6 +638,7 @@ class DesktopHost final : public Host {
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
+    wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (videoUp_) SDL_Quit();
@@ -596,6 +648,7 @@ class DesktopHost final : public Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<WaylandSurface> wayland_;  // the window's pixels on Wayland
   bool videoUp_ = false;
   bool shown_ = false;
   bool overlay_ = false;
