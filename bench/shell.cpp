@@ -31,6 +31,7 @@
 #include "settings/EngineState.h"
 #include "settings/RegistryKey.h"
 #include "shell/Application.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -221,7 +222,7 @@ void DurableCommit(benchmark::State& state) {
       if (key.handle) RegFlushKey(key.handle);
     } else {
       Engine.shownValue += 1;
-      SaveState();
+      SaveState(Engine);
     }
     const double took = Seconds(start, Clock::now());
     state.SetIterationTime(took);
@@ -308,7 +309,7 @@ void LoadBundledSkin(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!LoadSkin()) {
+    if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) {
       state.SkipWithError("the skin did not load");
       break;
     }

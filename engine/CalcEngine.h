@@ -129,5 +129,3 @@ class CalcEngine {
   void ShowError(const char16_t* code);
   void SetEntryFromText();
 };
-
-extern CalcEngine Engine;

@@ -13,15 +13,13 @@ class MessageTexts {
   virtual ~MessageTexts();
 
   // Strings 305, 304 and 306, in that order, each through the dictionary when
-  // `translate` (DictionaryLoaded) is set: at most 259 characters then.
+  // `translate` (the dictionary file was read) is set: at most 259 characters then.
   void Fill(const Dictionary& dictionary, BOOL translate);
 
   Text bigNumberError;  // shown for "BigNumberError"; by default "Result too large"
   Text error;           // shown for "Error"
   Text undefined;       // shown for "Undefined"
 };
-
-extern MessageTexts Messages;
 
 // String-table numbers of the texts this program translates.
 inline constexpr UINT ErrorMessageId = 304;

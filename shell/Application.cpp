@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
@@ -93,8 +94,9 @@ std::string UserDeviceRoot() {
 
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
-  SetEngineHooks(FitToDisplay, DefaultBeep);
-  DeviceSetOverlayPainter(PaintKeyOverlay);
+  SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
+                 DefaultBeep);
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
   Instance = GetModuleHandleW(nullptr);
   return true;
 }

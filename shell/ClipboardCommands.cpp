@@ -6,6 +6,7 @@
 #include "engine/CalcEngine.h"
 #include "platform/Clipboard.h"
 #include "platform/Resources.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 
 namespace {

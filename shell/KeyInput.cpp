@@ -6,6 +6,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "settings/EngineState.h"
+#include "shell/Globals.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -95,6 +96,6 @@ void ReleaseKey(HWND window) {
   Invalidate(window, 'e');
   PressedKey = 0;
   UpdateWindow(window);
-  if (!Engine.IsInError()) SaveState();
+  if (!Engine.IsInError()) SaveState(Engine);
   ReleaseCapture();
 }

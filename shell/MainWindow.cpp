@@ -9,6 +9,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -28,6 +29,12 @@ int ScreenCaps(int index) {
   return value;
 }
 
+// What the face shows now, from the engine, the press and the settings.
+FaceState FaceNow() {
+  return FaceState{PressedKey, PressedInside, FaceDisplayText(Engine, Messages, TheSkin),
+                   TheSkin.separator, Engine.IsMemoryHeld() ? 1 : 0};
+}
+
 void OnCreate(HWND window) {
   MenuBar = CreateMenuBar(window);
   std::memset(&ActivationInfo, 0, sizeof ActivationInfo);
@@ -39,7 +46,7 @@ void OnCreate(HWND window) {
 void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
-    LoadSkin();
+    LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance);
     RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);
@@ -80,7 +87,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       CreateBackBuffer();
       return 0;
     case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
-    case WM_PAINT: PaintWindow(window); return 0;
+    case WM_PAINT: PaintWindow(window, TheSkin, FaceBackground, BackBuffer, FaceNow()); return 0;
     case WM_ERASEBKGND: return 0;
     case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
     case WM_CHAR: OnChar(window, wParam); return 0;

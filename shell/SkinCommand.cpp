@@ -7,6 +7,7 @@
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 #include "platform/Utf8.h"
+#include "shell/Globals.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 
@@ -122,7 +123,7 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
   }
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
   TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
-  PaintKeyOutlines(dc, 0, 0);
+  PaintKeyOutlines(dc, TheSkin, 0, 0);
 
   LOGFONTW font{};
   font.lfHeight = p >= 480 ? -16 : -10;

@@ -8,6 +8,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "settings/EngineState.h"
+#include "shell/Globals.h"
 #include "shell/MainWindow.h"
 #include "skin/Skin.h"
 
@@ -60,13 +61,13 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   Accelerators = nullptr;  // a table loaded for an earlier run of the device is gone
   FaceBackground = {};
   Instance = instance;
-  LoadDictionary();
+  LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);
   LoadStringW(instance, TitleString, title, NameCapacity);
-  if (!LoadSkin()) return 0;
-  RestoreState();
+  if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) return 0;
+  RestoreState(Engine);
 
   if (HWND running = FindWindowW(className, title)) {
     SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));

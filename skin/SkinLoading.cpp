@@ -36,9 +36,10 @@ Text FormatSkinError(const Text& format, const Text& path) {
 
 }  // namespace
 
-bool LoadSkin() {
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
+bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& dictionary,
+              HINSTANCE instance) {
+  skin.image.Release();
+  skin.panelWidth = 0;
 
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
   Text folder = key.ReadString(SkinFolderName, DefaultSkinFolder);
@@ -50,11 +51,11 @@ bool LoadSkin() {
   Text path = folder + u"\\" + name;
 
   char16_t title[TitleCapacity] = {};
-  LoadStringW(Instance, TitleStringId, title, TitleCapacity);
+  LoadStringW(instance, TitleStringId, title, TitleCapacity);
 
-  if (!TheSkin.LoadSkinImage(path)) {
+  if (!skin.LoadSkinImage(path)) {
     char16_t format[SkinErrorCapacity] = {};
-    TheDictionary.LoadTranslatedString(Instance, SkinErrorStringId, format, SkinErrorCapacity);
+    dictionary.LoadTranslatedString(instance, SkinErrorStringId, format, SkinErrorCapacity);
     Text message = FormatSkinError(format, path);
     MessageBoxW(nullptr, message.c_str(), title, MB_OK);
     StartDefaultApp();
@@ -62,15 +63,14 @@ bool LoadSkin() {
     return false;
   }
 
-  RebuildFaceBackground();
+  RebuildFaceBackground(skin, face);
   RECT display{};
-  TheSkin.KeyRect('e', &display);
-  TheSkin.SetDisplayFont(display);
+  skin.KeyRect('e', &display);
+  skin.SetDisplayFont(display);
   return true;
 }
 
-void RebuildFaceBackground() {
-  FaceBackgroundHandles& face = FaceBackground;
+void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face) {
   if (face.memoryDc) {
     SelectObject(face.memoryDc, face.previous);
     if (face.bitmap) DeleteObject(face.bitmap);
@@ -79,14 +79,14 @@ void RebuildFaceBackground() {
     face = FaceBackgroundHandles{};
   }
 
-  const int p = TheSkin.panelWidth, h = TheSkin.image.height;
+  const int p = skin.panelWidth, h = skin.image.height;
   face.screenDc = GetDC(nullptr);
   face.memoryDc = CreateCompatibleDC(face.screenDc);
   face.bitmap = CreateCompatibleBitmap(face.screenDc, p, h);
   if (face.memoryDc && face.bitmap) face.previous = SelectObject(face.memoryDc, face.bitmap);
 
-  if (TheSkin.image.bitmap && face.memoryDc && face.bitmap)
-    TheSkin.image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
+  if (skin.image.bitmap && face.memoryDc && face.bitmap)
+    skin.image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
 }
 
 void StartDefaultApp() {

@@ -57,13 +57,9 @@ class DeviceFixture : public ::testing::Test {
     config.bundledRoot = (root_ / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
     started_ = true;
-    TheDictionary.pairs.Clear();
-    DictionaryLoaded = FALSE;
   }
 
   void TearDown() override {
-    TheDictionary.pairs.Clear();
-    DictionaryLoaded = FALSE;
     if (started_) DeviceStop();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);

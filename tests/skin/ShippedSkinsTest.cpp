@@ -16,7 +16,7 @@ const std::filesystem::path Bundled = std::filesystem::path(VEXOCALC_SOURCE_DIR)
 class ShippedSkins : public SkinDevice {
  protected:
   void StartBundled(int width, int height) {
-    ResetSkinGlobals();
+    ResetSkin();
     DeviceStop();
     DeviceConfig config;
     config.width = width;
@@ -35,8 +35,8 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
   for (auto [cx, cy] : screens) {
     SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy));
     StartBundled(cx, cy);
-    ASSERT_TRUE(LoadSkin());
-    SkinCheckResult r = CheckSkin(TheSkin);
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    SkinCheckResult r = CheckSkin(skin);
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
     EXPECT_TRUE(r.strayColors.empty());
@@ -47,7 +47,7 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
     EXPECT_EQ(r.panelWidth, cx);
     EXPECT_GE(r.height, client);
     RECT rect[KeyCount];
-    for (int i = 0; i < KeyCount; ++i) TheSkin.KeyRect(char(ColorKeyTable[i].code), &rect[i]);
+    for (int i = 0; i < KeyCount; ++i) skin.KeyRect(char(ColorKeyTable[i].code), &rect[i]);
     auto at = [&](char code) { return rect[ColorEntryOf(code)]; };
     for (int i = 0; i < KeyCount; ++i) {
       const char code = char(ColorKeyTable[i].code);

@@ -21,10 +21,10 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   map(40, 20, 41, 21, ColorOf('9') + 8);  // a near miss: blue off by 8
   map(50, 20, 50, 20, 0xFFFFFF);          // white and black name no key, silently
   p.Fill(2 * P - 1, H - 1, 2 * P - 1, H - 1, 0x00FF00);
-  SetImage(TheSkin, p);
-  TheSkin.BuildKeyRects();
+  SetImage(skin, p);
+  skin.BuildKeyRects();
 
-  SkinCheckResult r = CheckSkin(TheSkin);
+  SkinCheckResult r = CheckSkin(skin);
   EXPECT_EQ(r.panelWidth, P);
   EXPECT_EQ(r.height, H);
   EXPECT_TRUE(r.present[ColorEntryOf('7')]);
@@ -47,9 +47,9 @@ TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
   p.Fill(2 * P + 0, 0, 2 * P + 9, 9, ColorOf('1'));
   p.Fill(2 * P + 10, 0, 2 * P + 19, 9, ColorOf('2'));  // starts on the 1's last column + 1
   p.Fill(2 * P + 0, 10, 2 * P + 9, 19, ColorOf('4'));
-  SetImage(TheSkin, p);
-  TheSkin.BuildKeyRects();
-  EXPECT_TRUE(CheckSkin(TheSkin).overlaps.empty());
+  SetImage(skin, p);
+  skin.BuildKeyRects();
+  EXPECT_TRUE(CheckSkin(skin).overlaps.empty());
 }
 
 }  // namespace
