@@ -18,6 +18,7 @@
 #include "platform/System.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
+#include "shell/ProgramResources.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -94,6 +95,7 @@ std::string UserDeviceRoot() {
 
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
+  DeviceSetResources(ProgramResources());
   SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
                  DefaultBeep);
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });

@@ -14,7 +14,6 @@
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/WindowTree.h"
 #include "platform/Window.h"
-#include "resources/Resources.h"
 
 namespace {
 
@@ -325,7 +324,7 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // Buttons from the menu-bar description: the menu id, the button count, then seven
 // words a button (image, command, state, style, text string, 0, pop-up index).
 bool ButtonsFromDescription(MenuBar& bar, HINSTANCE instance, int id) {
-  std::vector<uint16_t> words = resources::FindMenuBar(id);
+  std::vector<uint16_t> words = MenuBarWords(id);
   if (words.size() < 2) return false;
   bar.menu = LoadMenuW(instance, words[0]);
   size_t count = words[1];

@@ -13,6 +13,7 @@
 #include "engine/Text.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
+#include "shell/ProgramResources.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -56,6 +57,7 @@ class DeviceFixture : public ::testing::Test {
     config.userRoot = (root_ / "user").string();
     config.bundledRoot = (root_ / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     started_ = true;
   }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "shell/ProgramResources.h"
 #include "skin/SkinCheck.h"
 #include "SkinFixture.h"
 
@@ -23,6 +24,7 @@ class ShippedSkins : public SkinDevice {
     config.height = height;
     config.bundledRoot = Bundled.string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
   }
 };
 

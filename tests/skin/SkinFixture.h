@@ -17,6 +17,7 @@
 #include "localization/MessageTexts.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "shell/ProgramResources.h"
 #include "skin/Skin.h"
 
 inline uint32_t ColorOf(char code) {
@@ -96,6 +97,7 @@ class SkinDevice : public ::testing::Test {
     config.userRoot = UserRoot().string();
     config.bundledRoot = (root_ / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     started_ = true;
   }
 
