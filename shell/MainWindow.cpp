@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "shell/ClipboardCommands.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-constexpr UINT CommandClose = 1;
-constexpr UINT CommandCopy = 40004;
-constexpr UINT CommandPaste = 40005;
+using resources::CommandClose;
+using resources::CommandCopy;
+using resources::CommandPaste;
 constexpr DWORD TypedKeyHoldMs = 100;
 constexpr int SeparatorCapacity = 10;
 

@@ -7,6 +7,7 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
 #include "shell/Globals.h"
 #include "shell/MainWindow.h"
@@ -14,10 +15,8 @@
 
 namespace {
 
-constexpr int AcceleratorTable = 3;
-constexpr int MenuResource = 102;
-constexpr UINT ClassNameString = 3;
-constexpr UINT TitleString = 1;
+using resources::ClassNameString;
+using resources::TitleString;
 constexpr int NameCapacity = 100;
 
 HACCEL Accelerators = nullptr;
@@ -40,7 +39,7 @@ HWND MainWindow() { return IsWindow(TheMainWindow) ? TheMainWindow : nullptr; }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   if (!InitInstance(instance, showCommand)) return 0;
-  Accelerators = LoadAcceleratorsW(instance, AcceleratorTable);
+  Accelerators = LoadAcceleratorsW(instance, resources::MainAccelerators);
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0)) {
     if (!TranslateAcceleratorW(msg.hwnd, Accelerators, &msg)) {
@@ -53,7 +52,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 
 bool PumpMessages(int* exitCode) {
   // The device's pump offers keys to the table loaded last, as this loop does.
-  if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, AcceleratorTable);
+  if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, resources::MainAccelerators);
   return DevicePump(0, exitCode);
 }
 
@@ -90,9 +89,9 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
-  // The resources hold only icon group 105; asking for it rather than 101 gives the
-  // class the program's icon.
-  wc.hIcon = LoadIconW(instance, 105);
+  // The class asks for the program's one icon group, not for an id the resources lack,
+  // so that the desktop shows the program's icon for the main window.
+  wc.hIcon = LoadIconW(instance, resources::MainIcon);
   wc.hbrBackground = GetStockObject(WHITE_BRUSH);
   wc.lpszClassName = className;
   RegisterClassW(&wc);
@@ -103,7 +102,7 @@ HWND CreateMenuBar(HWND window) {
   info.cbSize = 36;
   info.hwndParent = window;
   info.dwFlags = SHCMBF_HMENU;
-  info.nToolBarId = MenuResource;
+  info.nToolBarId = resources::MainMenu;
   info.hInstRes = Instance;
   SHCreateMenuBar(&info);
   if (DictionaryLoaded) TheDictionary.TranslateMenuBar(window);

@@ -5,14 +5,13 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
 #include "skin/Skin.h"
 
 namespace {
 
-constexpr UINT TitleStringId = 1;
-constexpr UINT SkinErrorStringId = 302;
 constexpr int TitleCapacity = 100;
 constexpr int SkinErrorCapacity = 100;
 constexpr int VgaSide = 480;
@@ -51,11 +50,12 @@ bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& diction
   Text path = folder + u"\\" + name;
 
   char16_t title[TitleCapacity] = {};
-  LoadStringW(instance, TitleStringId, title, TitleCapacity);
+  LoadStringW(instance, resources::TitleString, title, TitleCapacity);
 
   if (!skin.LoadSkinImage(path)) {
     char16_t format[SkinErrorCapacity] = {};
-    dictionary.LoadTranslatedString(instance, SkinErrorStringId, format, SkinErrorCapacity);
+    dictionary.LoadTranslatedString(instance, resources::SkinErrorString, format,
+                                    SkinErrorCapacity);
     Text message = FormatSkinError(format, path);
     MessageBoxW(nullptr, message.c_str(), title, MB_OK);
     StartDefaultApp();
