@@ -18,6 +18,12 @@ namespace {
 using resources::ClassNameString;
 using resources::TitleString;
 constexpr int NameCapacity = 100;
+// The menu-bar record's size as the device's shell knows it: nine 32-bit fields.
+// Handles are wider on this host, so sizeof(SHMENUBARINFO) is not that size.
+constexpr DWORD MenuBarInfoSize = 36;
+// The lowest bit of a window handle given to SetForegroundWindow brings the
+// window's owned windows (a dialog it shows) forward with it.
+constexpr uintptr_t WithOwnedWindows = 1;
 
 HACCEL Accelerators = nullptr;
 HWND TheMainWindow = nullptr;
@@ -69,7 +75,8 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   RestoreState(Engine);
 
   if (HWND running = FindWindowW(className, title)) {
-    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+    SetForegroundWindow(
+        reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | WithOwnedWindows));
     return 0;
   }
   UnregisterClassW(className, instance);
@@ -99,7 +106,7 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
 
 HWND CreateMenuBar(HWND window) {
   SHMENUBARINFO info{};
-  info.cbSize = 36;
+  info.cbSize = MenuBarInfoSize;
   info.hwndParent = window;
   info.dwFlags = SHCMBF_HMENU;
   info.nToolBarId = resources::MainMenu;

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr UINT DisplayTextFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;  // 38
+constexpr int64_t BytesPerPixel = 3;  // the skin image: 24 bits, blue, green, red
 
 RECT RectOf(const Skin& skin, KeyCode code) {
   RECT r{};
@@ -73,7 +74,11 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
 
   COLORREF color = RGB(0, 0, 0);
   if (hasImage) {
-    const BYTE* pixel = image.pixels + int64_t(h - 1) * image.stride + (int64_t(2) * p - 1) * 3;
+    // The skin author's choice of text colour: the pressed panel's bottom-right
+    // pixel, which no key covers.
+    const int64_t textColorColumn = int64_t(2) * p - 1;
+    const BYTE* pixel =
+        image.pixels + int64_t(h - 1) * image.stride + textColorColumn * BytesPerPixel;
     color = RGB(pixel[2], pixel[1], pixel[0]);
   }
   SetTextColor(dc, color);
