@@ -28,6 +28,7 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
 #include "settings/RegistryKey.h"
 #include "shell/Application.h"
@@ -43,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int KeySamples = 10000;
 constexpr int DictionaryPairs = 20000;
-constexpr UINT CommandPaste = 40005;
+using resources::CommandPaste;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
