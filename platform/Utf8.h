@@ -11,6 +11,9 @@
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// The code point at text[i], a surrogate pair taken whole, and in *length the units
+// it takes (1 or 2); U+FFFD for an unpaired surrogate.
+char32_t CodePointAt(std::u16string_view text, size_t i, size_t* length);
 
 // For text that must be taken exactly as given (a value to store): nothing at all
 // when the bytes are not well-formed UTF-8, instead of a text with U+FFFD in it.

@@ -57,19 +57,6 @@ char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
   return c;
 }
 
-// The code point starting at text[i], a surrogate pair taken whole, and its length
-// in units; U+FFFD for an unpaired surrogate.
-char32_t CodePointAt(std::u16string_view text, size_t i, size_t* length) {
-  char32_t c = text[i];
-  *length = 1;
-  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-      text[i + 1] <= 0xDFFF) {
-    *length = 2;
-    return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-  }
-  return c >= 0xD800 && c <= 0xDFFF ? Replacement : c;
-}
-
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 void AppendEscape(std::string& out, char32_t c) {
@@ -94,6 +81,17 @@ bool Decode(std::string_view text, bool strict, std::u16string& out) {
 }
 
 }  // namespace
+
+char32_t CodePointAt(std::u16string_view text, size_t i, size_t* length) {
+  char32_t c = text[i];
+  *length = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+      text[i + 1] <= 0xDFFF) {
+    *length = 2;
+    return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  return c >= 0xD800 && c <= 0xDFFF ? Replacement : c;
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
