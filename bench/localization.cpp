@@ -11,9 +11,6 @@
 #include "localization/MessageTexts.h"
 #include "platform/Device.h"
 
-Dictionary TheDictionary;
-MessageTexts Messages;
-
 namespace {
 
 constexpr int PairCount = 20000;

@@ -18,8 +18,6 @@
 #include "platform/Device.h"
 #include "settings/EngineState.h"
 
-CalcEngine Engine;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,15 +73,16 @@ bool StartOn(const fs::path& file) {
 }
 
 void BM_SaveState(benchmark::State& state) {
+  CalcEngine engine;
   Folder folder;
   if (!StartOn(folder.Path() / "registry.sqlite3")) return state.SkipWithError("no device");
   Samples samples;
   double value = 0;
   for (auto _ : state) {
-    Engine.shownValue = ++value;
-    Engine.memoryValue = -value;
-    Engine.entering = int32_t(value) & 1;
-    samples.Time([] { SaveState(); });
+    engine.shownValue = ++value;
+    engine.memoryValue = -value;
+    engine.entering = int32_t(value) & 1;
+    samples.Time([&] { SaveState(engine); });
   }
   samples.Report(state);
   DeviceStop();
@@ -91,14 +90,15 @@ void BM_SaveState(benchmark::State& state) {
 BENCHMARK(BM_SaveState)->UseRealTime()->MinTime(2.0);
 
 void BM_RestoreState(benchmark::State& state) {
+  CalcEngine engine;
   Folder folder;
   if (!StartOn(folder.Path() / "registry.sqlite3")) return state.SkipWithError("no device");
-  Engine.shownValue = 12.5;
-  Engine.memoryHeld = 1;
-  Engine.memoryValue = 3;
-  SaveState();
+  engine.shownValue = 12.5;
+  engine.memoryHeld = 1;
+  engine.memoryValue = 3;
+  SaveState(engine);
   Samples samples;
-  for (auto _ : state) samples.Time([] { RestoreState(); });
+  for (auto _ : state) samples.Time([&] { RestoreState(engine); });
   samples.Report(state);
   DeviceStop();
 }

@@ -28,9 +28,11 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
 #include "settings/RegistryKey.h"
 #include "shell/Application.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -42,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int KeySamples = 10000;
 constexpr int DictionaryPairs = 20000;
-constexpr UINT CommandPaste = 40005;
+using resources::CommandPaste;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -221,7 +223,7 @@ void DurableCommit(benchmark::State& state) {
       if (key.handle) RegFlushKey(key.handle);
     } else {
       Engine.shownValue += 1;
-      SaveState();
+      SaveState(Engine);
     }
     const double took = Seconds(start, Clock::now());
     state.SetIterationTime(took);
@@ -309,7 +311,7 @@ void LoadBundledSkin(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!LoadSkin()) {
+    if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) {
       state.SkipWithError("the skin did not load");
       break;
     }

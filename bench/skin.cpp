@@ -16,6 +16,15 @@
 
 namespace {
 
+// What the shell would own and hand to the skin.
+Skin skin;
+FaceBackgroundHandles face{};
+BackBufferHandles back{};
+CalcEngine engine;
+MessageTexts messages;
+Dictionary dictionary;
+FaceState held;
+
 void StartDevice(int width, int height) {
   DeviceConfig config;
   config.width = width;
@@ -25,18 +34,18 @@ void StartDevice(int width, int height) {
 }
 
 void Stop() {
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
-  FaceBackground = FaceBackgroundHandles{};
-  BackBuffer = BackBufferHandles{};
+  skin.image.Release();
+  skin.panelWidth = 0;
+  face = FaceBackgroundHandles{};
+  back = BackBufferHandles{};
   DeviceStop();
 }
 
 void BM_LoadSkin(benchmark::State& state) {
   const int cx = int(state.range(0)), cy = int(state.range(1));
   StartDevice(cx, cy);
-  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin());
-  state.SetLabel(std::to_string(TheSkin.image.width) + "x" + std::to_string(TheSkin.image.height));
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin, face, dictionary, nullptr));
+  state.SetLabel(std::to_string(skin.image.width) + "x" + std::to_string(skin.image.height));
   Stop();
 }
 BENCHMARK(BM_LoadSkin)
@@ -50,9 +59,9 @@ BENCHMARK(BM_LoadSkin)
 
 void BM_BuildKeyRects(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin();
+  LoadSkin(skin, face, dictionary, nullptr);
   for (auto _ : state) {
-    TheSkin.BuildKeyRects();
+    skin.BuildKeyRects();
     benchmark::ClobberMemory();
   }
   Stop();
@@ -61,7 +70,9 @@ BENCHMARK(BM_BuildKeyRects)->Unit(benchmark::kMillisecond);
 
 LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
-    PaintWindow(window);
+    held.text = FaceDisplayText(engine, messages, skin);
+    held.memoryShown = engine.IsMemoryHeld() ? 1 : 0;
+    PaintWindow(window, skin, face, back, held);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -70,11 +81,11 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A held key, the memory indicator and the comma, with a long number to fit.
 void BM_PaintWindow(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin();
+  LoadSkin(skin, face, dictionary, nullptr);
   HDC screen = GetDC(nullptr);
-  BackBuffer.dc = CreateCompatibleDC(screen);
-  BackBuffer.bitmap = CreateCompatibleBitmap(screen, 480, 640);
-  BackBuffer.displaced = SelectObject(BackBuffer.dc, BackBuffer.bitmap);
+  back.dc = CreateCompatibleDC(screen);
+  back.bitmap = CreateCompatibleBitmap(screen, 480, 640);
+  back.displaced = SelectObject(back.dc, back.bitmap);
   ReleaseDC(nullptr, screen);
   WNDCLASSW wc{};
   wc.lpfnWndProc = FaceProc;
@@ -82,13 +93,13 @@ void BM_PaintWindow(benchmark::State& state) {
   RegisterClassW(&wc);
   HWND window = CreateWindowExW(0, u"FACE", u"Face", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  Engine.decimalSeparator = u',';
-  TheSkin.separator = u',';
-  Engine.displayText = u"-1.23456789e+100";
-  Engine.memoryHeld = 1;
-  Engine.memoryValue = 1;
-  PressedKey = '7';
-  PressedInside = 1;
+  engine.decimalSeparator = u',';
+  held.separator = u',';
+  engine.displayText = u"-1.23456789e+100";
+  engine.memoryHeld = 1;
+  engine.memoryValue = 1;
+  held.pressedKey = '7';
+  held.pressedInside = 1;
   for (auto _ : state) {
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);

@@ -1,6 +1,14 @@
 # vexo_library(NAME [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...]): one library per
 # folder, made from every .cpp in it (and in its src/ and host/ subfolders); headers
 # are included by their folder ("engine/CalcEngine.h").
+#
+# Each library has include roots of its own in the build tree, so that a library sees
+# exactly the headers of itself and of the libraries it links, and an include against
+# the arrows fails to compile:
+#   include/<folder>/<folder>/<header>.h  a link to each header at the folder's top,
+#                                         the library's PUBLIC root;
+#   private/<folder>/<folder>             a link to the whole folder, for the library's
+#                                         own sources (src/, host/) and its tests.
 function(vexo_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
@@ -10,14 +18,74 @@ function(vexo_library name)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(public_root ${CMAKE_BINARY_DIR}/include/${folder})
+  set(private_root ${CMAKE_BINARY_DIR}/private/${folder})
+  file(MAKE_DIRECTORY ${public_root}/${folder} ${private_root})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # Links of headers that are gone go too; the others are left as they are, so
+  # that a configure never takes a header away from a compile.
+  file(GLOB links ${public_root}/${folder}/*)
+  foreach(link ${links})
+    get_filename_component(link_name ${link} NAME)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${link_name})
+      file(REMOVE ${link})
+    endif()
+  endforeach()
+  foreach(header ${headers})
+    get_filename_component(header_name ${header} NAME)
+    if(NOT IS_SYMLINK ${public_root}/${folder}/${header_name})
+      file(CREATE_LINK ${header} ${public_root}/${folder}/${header_name} SYMBOLIC)
+    endif()
+  endforeach()
+  if(NOT IS_SYMLINK ${private_root}/${folder})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${private_root}/${folder} SYMBOLIC)
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${public_root} PRIVATE ${private_root})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${public_root})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  set_property(TARGET ${name} PROPERTY VEXO_PRIVATE_ROOT ${private_root})
+endfunction()
+
+# White-box tests and benchmarks of a layer may include its private headers
+# ("platform/src/Host.h"); they get the private roots of the libraries they name.
+function(vexo_private_roots target)
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      get_target_property(root ${dep} VEXO_PRIVATE_ROOT)
+      if(root)
+        target_include_directories(${target} PRIVATE ${root})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# vexo_include_probe(NAME TARGET HEADER [FORBIDDEN]): a test that compiles one file
+# holding only #include "HEADER" with the include roots TARGET's sources see. A
+# FORBIDDEN probe passes only when the compiler cannot find the header, which is how
+# the arrows of the layers are kept; the others show the probe itself compiles.
+function(vexo_include_probe name target header)
+  cmake_parse_arguments(ARG "FORBIDDEN" "" "" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/probes/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\nint probe_${name};\n")
+  add_library(probe_${name} OBJECT EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(probe_${name} PRIVATE ${target})
+  get_target_property(private_root ${target} VEXO_PRIVATE_ROOT)
+  target_include_directories(probe_${name} PRIVATE ${private_root})
+  add_test(NAME include_probe_${name}
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target probe_${name})
+  # Probes build in the one build tree: one at a time, and not while a package is made.
+  set_tests_properties(include_probe_${name} PROPERTIES RESOURCE_LOCK "build_tree;install")
+  if(ARG_FORBIDDEN)
+    string(REPLACE "." "\\." pattern ${header})
+    set_tests_properties(include_probe_${name} PROPERTIES
+        PASS_REGULAR_EXPRESSION "${pattern}'?:? (No such file|file not found)")
   endif()
 endfunction()
 
@@ -30,8 +98,15 @@ function(vexo_test name)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # The tests' own helpers: "support/Spawn.h", "tests/platform/DrawingFixture.h".
+  set(tests_root ${CMAKE_BINARY_DIR}/private/tests)
+  if(NOT IS_SYMLINK ${tests_root}/tests)
+    file(MAKE_DIRECTORY ${tests_root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root}/tests SYMBOLIC)
+  endif()
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  vexo_private_roots(test_${name} ${ARG_DEPS})
   target_compile_definitions(test_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VEXOCALC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -50,6 +125,7 @@ function(vexo_bench name)
   endif()
   add_executable(bench_${name} ${name}.cpp)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  vexo_private_roots(bench_${name} ${ARG_DEPS})
   target_compile_definitions(bench_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VEXOCALC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -115,10 +115,7 @@ void CalcEngine::ClearKey() {
   lastOperand = 0.0;
   shownValue = 0.0;
   accumulator = 0.0;
-  entryReformatted = 0;
-  operandTyped = 0;
-  entering = 0;
-  pointEntered = 0;
+  ResetEntryFlags();
   fractionStarted = 0;
   inError = 0;
   displayText = u"0";
@@ -127,6 +124,13 @@ void CalcEngine::ClearKey() {
 void CalcEngine::ShowError(const char16_t* code) {
   displayText = code;
   inError = 1;
+}
+
+void CalcEngine::ResetEntryFlags() {
+  entering = 0;
+  pointEntered = 0;
+  entryReformatted = 0;
+  operandTyped = 0;
 }
 
 void CalcEngine::SetEntryFromText() { entryValue = shownValue = ReadValue(displayText); }

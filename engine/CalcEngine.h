@@ -127,7 +127,9 @@ class CalcEngine {
 
  private:
   void ShowError(const char16_t* code);
+  // The number on the display is complete: the next digit begins a new one, and no
+  // operand counts as typed. Left by memory keys, equals, percent and an operator
+  // that takes the typed number.
+  void ResetEntryFlags();
   void SetEntryFromText();
 };
-
-extern CalcEngine Engine;

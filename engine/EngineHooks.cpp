@@ -1,5 +1,7 @@
 #include "engine/EngineHooks.h"
 
+#include <utility>
+
 namespace {
 
 FitHook installedFit = nullptr;
@@ -8,7 +10,7 @@ BeepHook installedBeep = nullptr;
 }  // namespace
 
 void SetEngineHooks(FitHook fit, BeepHook beep) {
-  installedFit = fit;
+  installedFit = std::move(fit);
   installedBeep = beep;
 }
 

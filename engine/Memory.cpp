@@ -15,10 +15,7 @@ void CalcEngine::MemoryStoreKey() {
   memoryHeld = 1;
   // 2 + 3 M = shows 6: the stored 3 becomes the left operand too.
   accumulator = value;
-  entering = 0;
-  pointEntered = 0;
-  entryReformatted = 0;
-  operandTyped = 0;
+  ResetEntryFlags();
 }
 
 void CalcEngine::MemoryAddKey() {
@@ -29,19 +26,13 @@ void CalcEngine::MemoryAddKey() {
   memoryValue = memoryValue + shownValue;
   memoryHeld = memoryValue != 0.0 ? 1 : 0;
   accumulator = memoryValue;
-  entering = 0;
-  pointEntered = 0;
-  entryReformatted = 0;
-  operandTyped = 0;
+  ResetEntryFlags();
 }
 
 void CalcEngine::MemoryRecallKey() {
   entryValue = shownValue = memoryValue;
   displayText = FormatValue(memoryValue);
-  entering = 0;
-  pointEntered = 0;
-  entryReformatted = 0;
-  operandTyped = 0;
+  ResetEntryFlags();
   // With an operation pending the memory is its right operand: 2 + MR = adds it.
   if (pendingOperation == OpNone || pendingOperation == OpComplete) accumulator = memoryValue;
 }

@@ -65,10 +65,7 @@ void CalcEngine::OperatorKey(OpCode op) {
     accumulator = entryValue;
     lastOperand = entryValue;
     pendingOperation = op;
-    entering = 0;
-    pointEntered = 0;
-    entryReformatted = 0;
-    operandTyped = 0;
+    ResetEntryFlags();
     return;
   }
   if (pendingOperation == OpNone || pendingOperation == OpComplete ||
@@ -101,18 +98,12 @@ void CalcEngine::EqualsKey() {
     case OpComplete:
     case OpSquareRoot:
       // Nothing to repeat: 5 % 3 = + + shows 3, it does not add the 5 from before.
-      entering = 0;
-      pointEntered = 0;
-      entryReformatted = 0;
-      operandTyped = 0;
+      ResetEntryFlags();
       pendingOperation = OpComplete;
       return;
   }
   lastOperand = entryValue;
-  entering = 0;
-  pointEntered = 0;
-  entryReformatted = 0;
-  operandTyped = 0;
+  ResetEntryFlags();
   shownValue = accumulator;
   displayText = FormatValue(accumulator);
   pendingOperation = OpComplete;
@@ -140,10 +131,7 @@ bool CalcEngine::PercentKey() {
     case OpSquareRoot: break;
   }
   lastOperand = entryValue;
-  entering = 0;
-  pointEntered = 0;
-  entryReformatted = 0;
-  operandTyped = 0;
+  ResetEntryFlags();
   return true;
 }
 

@@ -126,6 +126,34 @@ Text CalcEngine::FormatValue(double value) {
   return t.ToText();
 }
 
+namespace {
+
+// The exponent at text[i] (an 'e', an optional sign, digits) appended to the number
+// and added to the position of its first significant digit; nothing when no digit
+// follows the 'e' ("1.e" reads 1).
+void AppendExponent(const Text& text, std::size_t i, std::string& number, long& position) {
+  const std::size_t n = text.size();
+  if (i >= n || (text[i] != u'e' && text[i] != u'E')) return;
+  std::size_t j = i + 1;
+  bool exponentNegative = false;
+  if (j < n && (text[j] == u'+' || text[j] == u'-')) {
+    exponentNegative = text[j] == u'-';
+    ++j;
+  }
+  if (j >= n || !IsDigit(text[j])) return;
+  // Far beyond any double either way; saturating keeps the sum finite.
+  constexpr long ExponentLimit = 100000;
+  long exponent = 0;
+  for (; j < n && IsDigit(text[j]); ++j)
+    if (exponent < ExponentLimit) exponent = exponent * 10 + (text[j] - u'0');
+  if (exponentNegative) exponent = -exponent;
+  number += 'e';
+  number += std::to_string(exponent);
+  position += exponent;
+}
+
+}  // namespace
+
 double CalcEngine::ReadValue(const Text& text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -166,25 +194,7 @@ double CalcEngine::ReadValue(const Text& text) {
   }
   if (mantissaDigits == 0) return 0.0;
 
-  if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-    std::size_t j = i + 1;
-    bool exponentNegative = false;
-    if (j < n && (text[j] == u'+' || text[j] == u'-')) {
-      exponentNegative = text[j] == u'-';
-      ++j;
-    }
-    if (j < n && IsDigit(text[j])) {
-      // Far beyond any double either way; saturating keeps the sum finite.
-      constexpr long ExponentLimit = 100000;
-      long exponent = 0;
-      for (; j < n && IsDigit(text[j]); ++j)
-        if (exponent < ExponentLimit) exponent = exponent * 10 + (text[j] - u'0');
-      if (exponentNegative) exponent = -exponent;
-      number += 'e';
-      number += std::to_string(exponent);
-      position += exponent;
-    }
-  }
+  AppendExponent(text, i, number, position);
 
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);

@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "shell/Application.h"
+#include "shell/Globals.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegCloseKey(key);
   Engine = CalcEngine();
   Engine.decimalSeparator = u'.';
-  RestoreState();
+  RestoreState(Engine);
   Text shown = Engine.PrepareDisplayText();
   for (const char16_t* bad : {u"nan", u"inf", u"NaN", u"Inf"})
     if (shown.find(bad) != Text::npos) abort();

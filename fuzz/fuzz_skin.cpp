@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RECT display{};
   TheSkin.KeyRect('e', &display);
   TheSkin.SetDisplayFont(display);
-  RebuildFaceBackground();
+  RebuildFaceBackground(TheSkin, FaceBackground);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP face = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
   HBITMAP previous = SelectObject(dc, face);
   TheSkin.separator = u',';
   Engine.memoryHeld = 1;
-  TheSkin.PaintFace(dc, '.', FitToDisplay(u"1234567.89e+100"), 1);
+  TheSkin.PaintFace(dc, FaceBackground, '.', FitToDisplay(TheSkin, u"1234567.89e+100"), 1);
   SelectObject(dc, previous);
   DeleteObject(face);
   DeleteDC(dc);

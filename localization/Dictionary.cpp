@@ -10,8 +10,6 @@
 #include "platform/File.h"
 #include "settings/RegistryKey.h"
 
-BOOL DictionaryLoaded = FALSE;
-
 namespace {
 
 constexpr char16_t DictionaryFileName[] = u"\\Calculator_eng.txt";
@@ -140,9 +138,9 @@ bool Dictionary::Load(const Text& fileName) {
   return true;
 }
 
-void LoadDictionary() {
+void LoadDictionary(Dictionary& dictionary, BOOL& loaded, MessageTexts& messages) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
   Text folder = key.ReadString(u"AppPath", DefaultAppPath);
-  DictionaryLoaded = TheDictionary.Load(folder + DictionaryFileName) ? TRUE : FALSE;
-  Messages.Fill(TheDictionary, DictionaryLoaded);
+  loaded = dictionary.Load(folder + DictionaryFileName) ? TRUE : FALSE;
+  messages.Fill(dictionary, loaded);
 }

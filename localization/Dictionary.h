@@ -39,10 +39,9 @@ class Dictionary {
   PairList pairs;
 };
 
-// Whether the dictionary file could be opened at start-up (0 or 1).
-extern BOOL DictionaryLoaded;
-extern Dictionary TheDictionary;
+class MessageTexts;
 
-// Reads the dictionary file named by the settings into TheDictionary, sets
-// DictionaryLoaded and fills the message texts. Runs once, at start-up.
-void LoadDictionary();
+// Reads the dictionary file named by the settings into the dictionary, sets loaded
+// to whether the file could be opened (0 or 1) and fills the message texts. Runs
+// once, at start-up.
+void LoadDictionary(Dictionary& dictionary, BOOL& loaded, MessageTexts& messages);

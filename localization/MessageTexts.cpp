@@ -5,6 +5,7 @@
 #include "localization/Dictionary.h"
 #include "localization/src/TextLoading.h"
 #include "platform/Resources.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ void MessageTexts::Fill(const Dictionary& dictionary, BOOL translate) {
     Text* text;
   };
   const Entry entries[] = {
-      {BigNumberMessageId, &bigNumberError},
-      {ErrorMessageId, &error},
-      {UndefinedMessageId, &undefined},
+      {resources::BigNumberMessageString, &bigNumberError},
+      {resources::ErrorMessageString, &error},
+      {resources::UndefinedMessageString, &undefined},
   };
   for (const Entry& entry : entries) {
     Text text = LoadText(entry.number);

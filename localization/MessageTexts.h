@@ -12,8 +12,8 @@ class MessageTexts {
  public:
   virtual ~MessageTexts();
 
-  // Strings 305, 304 and 306, in that order, each through the dictionary when
-  // `translate` (DictionaryLoaded) is set: at most 259 characters then.
+  // The big-number, error and undefined strings, in that order, each through the dictionary when
+  // `translate` (the dictionary file was read) is set: at most 259 characters then.
   void Fill(const Dictionary& dictionary, BOOL translate);
 
   Text bigNumberError;  // shown for "BigNumberError"; by default "Result too large"
@@ -21,12 +21,6 @@ class MessageTexts {
   Text undefined;       // shown for "Undefined"
 };
 
-extern MessageTexts Messages;
-
-// String-table numbers of the texts this program translates.
-inline constexpr UINT ErrorMessageId = 304;
-inline constexpr UINT BigNumberMessageId = 305;
-inline constexpr UINT UndefinedMessageId = 306;
 // Room for a translated message or hint, its NUL included.
 inline constexpr int MessageCapacity = 260;
 

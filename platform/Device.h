@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ResourceTables.h"
 #include "platform/Types.h"
 
 enum class HostKind { Headless, Desktop };
@@ -35,6 +36,10 @@ struct DeviceConfig {
 bool DeviceStart(const DeviceConfig& config);  // false with a line on stderr (no display, ...)
 void DeviceStop();
 const DeviceConfig& DeviceConfiguration();
+
+// The program's resources, handed over after DeviceStart and kept until DeviceStop:
+// the runtime serves any program and holds none of its own.
+void DeviceSetResources(ResourceTables tables);
 
 // The shell's top bar: the window at screen point (1, 1), ScaleToDpi(26) high, that
 // shows the foreground window's title; the menu bar takes the same height at the bottom.

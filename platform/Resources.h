@@ -1,6 +1,6 @@
-// The program's own resources, compiled in: the string table, menu 102, the
-// accelerator table 3 and icon group 105. Menus loaded from a resource are the
-// runtime's own menu objects; item texts are copied in and out.
+// The resource calls over the tables the program handed to the device
+// (DeviceSetResources). Menus loaded from a resource are the runtime's own menu
+// objects; item texts are copied in and out.
 #pragma once
 
 #include "platform/Types.h"

@@ -6,42 +6,45 @@ namespace resources {
 
 namespace {
 
-const StringEntry Strings[] = {
-    {1, u"Calculator"},
-    {3, u"CALC"},
-    {104, u"Edit"},
-    {301, u"Done "},
-    {302, u"Error. Cannot load the skin file:\n%s"},
-    {303, u"\\Software\\Tarnwell\\Vexo Calculator"},
-    {304, u"Error"},
-    {305, u"Result too large"},
-    {306, u"Undefined"},
-    {307, u"Backspace"},
-    {308, u"Set Memory"},
+const StringEntry StringTable[] = {
+    {TitleString, u"Calculator"},
+    {ClassNameString, u"CALC"},
+    {EditString, u"Edit"},
+    {DoneString, u"Done "},
+    {SkinErrorString, u"Error. Cannot load the skin file:\n%s"},
+    {SettingsKeyString, u"\\Software\\Tarnwell\\Vexo Calculator"},
+    {ErrorMessageString, u"Error"},
+    {BigNumberMessageString, u"Result too large"},
+    {UndefinedMessageString, u"Undefined"},
+    {BackspaceHintString, u"Backspace"},
+    {SetMemoryHintString, u"Set Memory"},
 };
 
 const MenuEntry EditItems[] = {
-    {u"Copy", 40004, nullptr, 0},
-    {u"Paste", 40005, nullptr, 0},
+    {u"Copy", CommandCopy, nullptr, 0},
+    {u"Paste", CommandPaste, nullptr, 0},
 };
 const MenuEntry MainMenuItems[] = {
     {u"Edit", 0, EditItems, std::size(EditItems)},
 };
-const MenuTable Menus[] = {
+const MenuTable MenuTables[] = {
     {MainMenu, MainMenuItems, std::size(MainMenuItems)},
 };
 
 // Menu id, button count, then per button: image (none), command, state (enabled),
 // style (drop-down, auto-size), text string, 0, sub-menu index.
-const uint16_t MainMenuBarWords[] = {102, 1, 0xFFFE, 40001, 4, 24, 104, 0, 0};
+const uint16_t MainMenuBarWords[] = {MainMenu, 1, 0xFFFE, CommandEditMenu, 4, 24, EditString, 0, 0};
+const MenuBarEntry MenuBarTable[] = {
+    {MainMenuBar, MainMenuBarWords},
+};
 
 constexpr uint8_t ControlKey = 0x01 | 0x02 | 0x08;  // virtual key, no inversion, Control
 constexpr uint8_t LastEntry = 0x80;
 const AccelEntry MainAcceleratorEntries[] = {
-    {ControlKey, 'A', 40003},
-    {ControlKey | LastEntry, 'Q', 1},
+    {ControlKey, 'A', CommandCtrlA},
+    {ControlKey | LastEntry, 'Q', CommandClose},
 };
-const AccelTable AcceleratorTables[] = {
+const AccelTable AcceleratorTableList[] = {
     {MainAccelerators, MainAcceleratorEntries, std::size(MainAcceleratorEntries)},
 };
 
@@ -77,27 +80,14 @@ IconPicture DrawIcon(int size) {
 
 }  // namespace
 
-const char16_t* FindString(unsigned id) {
-  for (const StringEntry& entry : Strings)
-    if (entry.id == id) return entry.text;
-  return nullptr;
-}
+std::span<const StringEntry> Strings() { return StringTable; }
+std::span<const MenuTable> Menus() { return MenuTables; }
+std::span<const AccelTable> AcceleratorTables() { return AcceleratorTableList; }
+std::span<const MenuBarEntry> MenuBars() { return MenuBarTable; }
 
-const MenuTable* FindMenu(int id) {
-  for (const MenuTable& menu : Menus)
-    if (menu.id == id) return &menu;
-  return nullptr;
-}
-
-const AccelTable* FindAccelerators(int id) {
-  for (const AccelTable& table : AcceleratorTables)
-    if (table.id == id) return &table;
-  return nullptr;
-}
-
-std::vector<uint16_t> FindMenuBar(int id) {
-  if (id != MainMenuBar) return {};
-  return std::vector<uint16_t>(std::begin(MainMenuBarWords), std::end(MainMenuBarWords));
+std::span<const int> IconGroups() {
+  static const int groups[] = {MainIcon};
+  return groups;
 }
 
 std::vector<IconPicture> IconGroup(int id) {

@@ -1,11 +1,14 @@
 // The program's resources as data: the string table, the menus, the menu-bar
-// description, the accelerator tables and the icon group, each looked up by id.
-// The runtime's resource calls (platform/Resources.h) turn them into objects.
+// descriptions, the accelerator tables and the icon group. The program hands them
+// to the device at start; the runtime's resource calls turn them into objects.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "resources/ResourceIds.h"
 
 namespace resources {
 
@@ -42,24 +45,24 @@ struct AccelTable {
   size_t count;
 };
 
+struct MenuBarEntry {
+  int id;
+  std::span<const uint16_t> words;
+};
+
 struct IconPicture {
   int size;
   std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top first
 };
 
-const char16_t* FindString(unsigned id);  // null when the table has none
-const MenuTable* FindMenu(int id);
-const AccelTable* FindAccelerators(int id);
-// The menu-bar description of that id: 16-bit words, or empty.
-std::vector<uint16_t> FindMenuBar(int id);
-// The pictures of an icon group, largest first; empty for an unknown group.
+std::span<const StringEntry> Strings();
+std::span<const MenuTable> Menus();
+std::span<const AccelTable> AcceleratorTables();
+// The menu-bar descriptions: 16-bit words each.
+std::span<const MenuBarEntry> MenuBars();
+// The icon groups there are, and the pictures of one, largest first; empty for an
+// unknown group.
+std::span<const int> IconGroups();
 std::vector<IconPicture> IconGroup(int id);
-
-inline constexpr int MainMenu = 102;
-inline constexpr int MainMenuBar = 102;
-inline constexpr int MainAccelerators = 3;
-inline constexpr int MainIcon = 105;
-// The "CEUX" resource "HI_RES_AWARE": the program draws at the screen's own resolution.
-inline constexpr uint16_t HighResolutionAware = 1;
 
 }  // namespace resources

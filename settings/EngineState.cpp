@@ -26,31 +26,31 @@ void ReadValue(RegistryKey& key, LPCWSTR name, double& target) {
 
 }  // namespace
 
-void SaveState() {
+void SaveState(const CalcEngine& engine) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  key.WriteBinary(CurName, &Engine.shownValue, ValueBytes);
-  key.WriteDword(EnteringName, DWORD(Engine.entering));
-  key.WriteDword(PointEnteredName, DWORD(Engine.pointEntered));
-  key.WriteDword(FractionStartedName, DWORD(Engine.fractionStarted));
-  key.WriteDword(IsMemName, DWORD(Engine.memoryHeld));
-  key.WriteBinary(InMemoryName, &Engine.memoryValue, ValueBytes);
+  key.WriteBinary(CurName, &engine.shownValue, ValueBytes);
+  key.WriteDword(EnteringName, DWORD(engine.entering));
+  key.WriteDword(PointEnteredName, DWORD(engine.pointEntered));
+  key.WriteDword(FractionStartedName, DWORD(engine.fractionStarted));
+  key.WriteDword(IsMemName, DWORD(engine.memoryHeld));
+  key.WriteBinary(InMemoryName, &engine.memoryValue, ValueBytes);
   if (key.handle) RegFlushKey(key.handle);
 }
 
-void RestoreState() {
+void RestoreState(CalcEngine& engine) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  ReadValue(key, CurName, Engine.shownValue);
-  Engine.pointEntered = int32_t(key.ReadDword(PointEnteredName, 0));
-  Engine.fractionStarted = int32_t(key.ReadDword(FractionStartedName, 0));
-  Engine.entryValue = Engine.shownValue;
-  Engine.displayText = Engine.FormatValue(Engine.shownValue);
-  if (!Engine.displayText.empty() && Engine.displayText.back() == u'.' && Engine.pointEntered == 0)
-    Engine.displayText.pop_back();
-  Engine.entering = int32_t(key.ReadDword(EnteringName, 0));
-  if (Engine.entering == 0)
-    Engine.accumulator = Engine.entryValue;
+  ReadValue(key, CurName, engine.shownValue);
+  engine.pointEntered = int32_t(key.ReadDword(PointEnteredName, 0));
+  engine.fractionStarted = int32_t(key.ReadDword(FractionStartedName, 0));
+  engine.entryValue = engine.shownValue;
+  engine.displayText = engine.FormatValue(engine.shownValue);
+  if (!engine.displayText.empty() && engine.displayText.back() == u'.' && engine.pointEntered == 0)
+    engine.displayText.pop_back();
+  engine.entering = int32_t(key.ReadDword(EnteringName, 0));
+  if (engine.entering == 0)
+    engine.accumulator = engine.entryValue;
   else
-    Engine.entryReformatted = 1;
-  Engine.memoryHeld = int32_t(key.ReadDword(IsMemName, 0));
-  if (Engine.memoryHeld != 0) ReadValue(key, InMemoryName, Engine.memoryValue);
+    engine.entryReformatted = 1;
+  engine.memoryHeld = int32_t(key.ReadDword(IsMemName, 0));
+  if (engine.memoryHeld != 0) ReadValue(key, InMemoryName, engine.memoryValue);
 }

@@ -16,8 +16,10 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Language.h"
+#include "shell/ProgramResources.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -104,8 +106,10 @@ std::string UserCacheFolder() {
 
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
-  SetEngineHooks(FitToDisplay, DefaultBeep);
-  DeviceSetOverlayPainter(PaintKeyOverlay);
+  DeviceSetResources(ProgramResources());
+  SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
+                 DefaultBeep);
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
   Instance = GetModuleHandleW(nullptr);
   return true;
 }

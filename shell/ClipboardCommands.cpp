@@ -9,11 +9,13 @@
 #include "engine/CalcEngine.h"
 #include "platform/Clipboard.h"
 #include "platform/Resources.h"
+#include "resources/ResourceIds.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 
 namespace {
 
-constexpr UINT CommandPaste = 40005;
+using resources::CommandPaste;
 constexpr std::u16string_view PastedKeys = u"%*+,-./0123456789=CEILMPQRSXceilmpqrsx";
 // No calculation takes more than a few hundred keys, and each pasted key is painted
 // and saved: a clipboard of megabytes would hold the window for most of an hour.

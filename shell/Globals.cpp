@@ -2,20 +2,20 @@
 // unit, so that they are constructed in this order before main runs (the skin with
 // no image, the engine showing "0", the empty dictionary, the three message texts,
 // the hold tooltip) and destroyed in the reverse order at exit.
-#include "engine/CalcEngine.h"
-#include "localization/Dictionary.h"
-#include "localization/MessageTexts.h"
+#include "shell/Globals.h"
+
 #include "shell/HoldTooltip.h"
 #include "shell/KeyInput.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
-#include "skin/Skin.h"
 
 Skin TheSkin;
 CalcEngine Engine;
 Dictionary TheDictionary;
 MessageTexts Messages;
 HoldTooltip Tooltip;
+
+BOOL DictionaryLoaded = FALSE;
 
 HINSTANCE Instance = nullptr;
 HWND MenuBar = nullptr;

@@ -5,15 +5,17 @@
 #include "localization/MessageTexts.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
+#include "shell/Globals.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 
 namespace {
 
-constexpr UINT BackspaceHint = 307;
-constexpr UINT SetMemoryHint = 308;
+using resources::BackspaceHintString;
+using resources::SetMemoryHintString;
 constexpr int HintCapacity = 260;
 constexpr int HintAbovePoint = 25;  // at 96 DPI: the box's top edge above the contact
 
@@ -45,7 +47,7 @@ bool IsMemoryCommand(KeyCode key) {
 }
 
 void ArmHint(HWND window, int x, int y, KeyCode key) {
-  Text hint = LoadText(key == 'b' ? BackspaceHint : SetMemoryHint);
+  Text hint = LoadText(key == 'b' ? BackspaceHintString : SetMemoryHintString);
   if (DictionaryLoaded) {
     char16_t buffer[HintCapacity];
     int length = TheDictionary.Translate(hint, buffer, HintCapacity);
@@ -95,6 +97,6 @@ void ReleaseKey(HWND window) {
   Invalidate(window, 'e');
   PressedKey = 0;
   UpdateWindow(window);
-  if (!Engine.IsInError()) SaveState();
+  if (!Engine.IsInError()) SaveState(Engine);
   ReleaseCapture();
 }

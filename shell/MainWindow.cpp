@@ -8,7 +8,9 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "shell/ClipboardCommands.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/SkinWatch.h"
 #include "shell/Startup.h"
@@ -16,9 +18,9 @@
 
 namespace {
 
-constexpr UINT CommandClose = 1;
-constexpr UINT CommandCopy = 40004;
-constexpr UINT CommandPaste = 40005;
+using resources::CommandClose;
+using resources::CommandCopy;
+using resources::CommandPaste;
 constexpr DWORD TypedKeyHoldMs = 100;
 constexpr int SeparatorCapacity = 10;
 
@@ -27,6 +29,12 @@ int ScreenCaps(int index) {
   int value = GetDeviceCaps(screen, index);
   ReleaseDC(nullptr, screen);
   return value;
+}
+
+// What the face shows now, from the engine, the press and the settings.
+FaceState FaceNow() {
+  return FaceState{PressedKey, PressedInside, FaceDisplayText(Engine, Messages, TheSkin),
+                   TheSkin.separator, Engine.IsMemoryHeld() ? 1 : 0};
 }
 
 void OnCreate(HWND window) {
@@ -41,7 +49,7 @@ void OnCreate(HWND window) {
 void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
-    if (LoadSkin()) WatchSkinFile(window);
+    if (LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) WatchSkinFile(window);
     RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);
@@ -89,7 +97,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       CreateBackBuffer();
       return 0;
     case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
-    case WM_PAINT: PaintWindow(window); return 0;
+    case WM_PAINT: PaintWindow(window, TheSkin, FaceBackground, BackBuffer, FaceNow()); return 0;
     case WM_ERASEBKGND: return 0;
     case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
     case WM_CHAR: OnChar(window, wParam); return 0;

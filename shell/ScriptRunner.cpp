@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
 #include "shell/CommandLine.h"
+#include "shell/Globals.h"
 #include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
@@ -304,7 +305,7 @@ std::optional<ScriptError> Runner::Display(const std::string& a) {
 
 std::optional<ScriptError> Runner::Show(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
-  Print(FaceDisplayText());
+  Print(FaceDisplayText(Engine, Messages, TheSkin));
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Text.h"
 #include "platform/Registry.h"
+#include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
 #include "shell/DeviceSession.h"
@@ -64,90 +65,6 @@ constexpr const char* NotWrittenMark = "(default, not written yet)";
 // The four texts are what a user sets; the rest is the calculator's saved state.
 bool IsUserSetting(const SettingEntry& entry) { return entry.type == REG_SZ; }
 
-// UTF-8 of the command line to UTF-16; nothing when the bytes are not UTF-8.
-std::optional<Text> FromUtf8(std::string_view s) {
-  Text out;
-  for (size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0;
-    size_t n = 0;
-    if (b < 0x80) {
-      cp = b;
-      n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      n = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07;
-      n = 4;
-    } else {
-      return std::nullopt;
-    }
-    if (i + n > s.size()) return std::nullopt;
-    for (size_t k = 1; k < n; ++k) {
-      auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return std::nullopt;
-      cp = cp << 6 | (c & 0x3F);
-    }
-    static constexpr uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < Least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(char16_t(0xD800 + (cp >> 10)));
-      out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(char16_t(cp));
-    }
-    i += n;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | cp >> 6);
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | cp >> 12);
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | cp >> 18);
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-// One line per value: a tab or a line break inside a text would split it, so
-// control characters are written as \xNN. A lone surrogate becomes U+FFFD.
-std::string ToShownUtf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      static constexpr char Hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 15];
-    } else {
-      AppendUtf8(out, c);
-    }
-  }
-  return out;
-}
-
 std::string TypeName(DWORD type) {
   switch (type) {
     case REG_NONE: return "REG_NONE";
@@ -184,7 +101,7 @@ std::string ShowValue(DWORD type, const std::vector<BYTE>& bytes) {
       if (unit == 0) break;
       text.push_back(unit);
     }
-    return ToShownUtf8(text);
+    return ToUtf8Escaped(text);
   }
   if (type == REG_DWORD && bytes.size() == 4)
     return std::to_string(DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 |
@@ -272,7 +189,7 @@ class Command {
         RegCloseKey(key);
         return Fail("the settings store cannot be read");
       }
-      out_ << ToShownUtf8(name) << '\t' << TypeName(value.type) << '\t'
+      out_ << ToUtf8Escaped(name) << '\t' << TypeName(value.type) << '\t'
            << ShowValue(value.type, value.bytes) << '\n';
     }
     int status = ListUnwritten(key);
@@ -285,8 +202,8 @@ class Command {
       if (!IsUserSetting(entry)) continue;
       StoredValue ignored;
       if (key && Read(key, entry.name, ignored)) continue;
-      out_ << ToShownUtf8(entry.name) << '\t' << TypeName(entry.type) << '\t'
-           << ToShownUtf8(entry.textDefault) << '\t' << NotWrittenMark << '\n';
+      out_ << ToUtf8Escaped(entry.name) << '\t' << TypeName(entry.type) << '\t'
+           << ToUtf8Escaped(entry.textDefault) << '\t' << NotWrittenMark << '\n';
     }
     return 0;
   }
@@ -307,7 +224,7 @@ class Command {
       const SettingEntry* entry = FindSetting(name.c_str());
       if (!entry || entry->type == REG_BINARY) return Fail("no value named " + shownName);
       if (entry->type == REG_SZ) {
-        out_ << ToShownUtf8(entry->textDefault) << '\n';
+        out_ << ToUtf8Escaped(entry->textDefault) << '\n';
       } else {
         out_ << entry->dwordDefault << '\n';
       }
@@ -450,7 +367,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
   Text name;
   const std::string shownName = words.size() > 1 ? words[1] : std::string();
   if (words.size() > 1) {
-    auto converted = FromUtf8(words[1]);
+    auto converted = FromUtf8Strict(words[1]);
     if (!converted || converted->empty())
       return err << Prefix << "'" << words[1] << "' is not a value name\n", 2;
     name = *converted;
@@ -460,7 +377,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
   DWORD type = REG_NONE;
   std::vector<BYTE> bytes;
   if (verb == "set") {
-    auto text = FromUtf8(words[2]);
+    auto text = FromUtf8Strict(words[2]);
     if (!text) return err << Prefix << "the text is not valid UTF-8\n", 2;
     type = REG_SZ;
     for (char16_t unit : *text) {

@@ -10,6 +10,7 @@
 #include "platform/Image.h"
 #include "platform/Utf8.h"
 #include "shell/DeviceSession.h"
+#include "shell/Globals.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 
@@ -162,7 +163,7 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
   }
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
   TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
-  PaintKeyOutlines(dc, 0, 0);
+  PaintKeyOutlines(dc, TheSkin, 0, 0);
   SelectObject(dc, previous);
   DeleteDC(dc);
   if (!WritePng(outPath, canvas)) {

@@ -1,5 +1,7 @@
 #include "shell/SkinWatch.h"
 
+#include "shell/Globals.h"
+
 #include <cstdio>
 
 #include "engine/Text.h"
@@ -26,7 +28,7 @@ void WatchSkinFile(HWND window) {
 
 void OnSkinFileSaved(HWND window) {
   if (WatchedPath.empty()) return;
-  if (!ReloadSkin(WatchedPath)) {
+  if (!ReloadSkin(TheSkin, FaceBackground, WatchedPath)) {
     if (!Reported)
       std::fprintf(stderr,
                    "vexocalc: the saved skin %s cannot be loaded; the face stays as it was\n",

@@ -7,17 +7,23 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
+#include "shell/Globals.h"
 #include "shell/MainWindow.h"
 #include "skin/Skin.h"
 
 namespace {
 
-constexpr int AcceleratorTable = 3;
-constexpr int MenuResource = 102;
-constexpr UINT ClassNameString = 3;
-constexpr UINT TitleString = 1;
+using resources::ClassNameString;
+using resources::TitleString;
 constexpr int NameCapacity = 100;
+// The menu-bar record's size as the device's shell knows it: nine 32-bit fields.
+// Handles are wider on this host, so sizeof(SHMENUBARINFO) is not that size.
+constexpr DWORD MenuBarInfoSize = 36;
+// The lowest bit of a window handle given to SetForegroundWindow brings the
+// window's owned windows (a dialog it shows) forward with it.
+constexpr uintptr_t WithOwnedWindows = 1;
 
 HACCEL Accelerators = nullptr;
 HWND TheMainWindow = nullptr;
@@ -39,7 +45,7 @@ HWND MainWindow() { return IsWindow(TheMainWindow) ? TheMainWindow : nullptr; }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
   if (!InitInstance(instance, showCommand)) return 0;
-  Accelerators = LoadAcceleratorsW(instance, AcceleratorTable);
+  Accelerators = LoadAcceleratorsW(instance, resources::MainAccelerators);
   MSG msg{};
   while (GetMessageW(&msg, nullptr, 0, 0)) {
     if (!TranslateAcceleratorW(msg.hwnd, Accelerators, &msg)) {
@@ -52,7 +58,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
 
 bool PumpMessages(int* exitCode) {
   // The device's pump offers keys to the table loaded last, as this loop does.
-  if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, AcceleratorTable);
+  if (!Accelerators) Accelerators = LoadAcceleratorsW(Instance, resources::MainAccelerators);
   return DevicePump(0, exitCode);
 }
 
@@ -60,16 +66,17 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   Accelerators = nullptr;  // a table loaded for an earlier run of the device is gone
   FaceBackground = {};
   Instance = instance;
-  LoadDictionary();
+  LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);
   LoadStringW(instance, TitleString, title, NameCapacity);
-  if (!LoadSkin()) return 0;
-  RestoreState();
+  if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) return 0;
+  RestoreState(Engine);
 
   if (HWND running = FindWindowW(className, title)) {
-    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | 1));
+    SetForegroundWindow(
+        reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | WithOwnedWindows));
     return 0;
   }
   UnregisterClassW(className, instance);
@@ -89,9 +96,9 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
-  // The resources hold only icon group 105; asking for it rather than 101 gives the
-  // class the program's icon.
-  wc.hIcon = LoadIconW(instance, 105);
+  // The class asks for the program's one icon group, not for an id the resources lack,
+  // so that the desktop shows the program's icon for the main window.
+  wc.hIcon = LoadIconW(instance, resources::MainIcon);
   wc.hbrBackground = GetStockObject(WHITE_BRUSH);
   wc.lpszClassName = className;
   RegisterClassW(&wc);
@@ -99,10 +106,10 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
 
 HWND CreateMenuBar(HWND window) {
   SHMENUBARINFO info{};
-  info.cbSize = 36;
+  info.cbSize = MenuBarInfoSize;
   info.hwndParent = window;
   info.dwFlags = SHCMBF_HMENU;
-  info.nToolBarId = MenuResource;
+  info.nToolBarId = resources::MainMenu;
   info.hInstRes = Instance;
   SHCreateMenuBar(&info);
   if (DictionaryLoaded) TheDictionary.TranslateMenuBar(window);

@@ -8,13 +8,13 @@ constexpr Text::size_type MinFittedLength = 5;
 
 }  // namespace
 
-Text FitToDisplay(const Text& text) {
+Text FitToDisplay(const Skin& skin, const Text& text) {
   RECT d{};
-  TheSkin.KeyRect('e', &d);
+  skin.KeyRect('e', &d);
   const LONG available = d.right - d.left;
 
   HDC screen = GetDC(nullptr);
-  HFONT font = CreateFontIndirectW(&TheSkin.displayFont);
+  HFONT font = CreateFontIndirectW(&skin.displayFont);
   HFONT previous = (screen && font) ? SelectObject(screen, font) : nullptr;
 
   Text fitted = text;

@@ -1,10 +1,11 @@
-// The off-screen pictures the face is composed from and into, and the press state
-// that painting reads. They are defined with the other globals of the program.
+// The off-screen pictures the face is composed from and into, and what one paint
+// shows. The shell owns all of them and hands them to the skin's painting.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/KeyCode.h"
+#include "engine/Text.h"
 #include "platform/Types.h"
 
 // The normal face in the screen's own pixel format, so that the copy at every
@@ -24,8 +25,11 @@ struct BackBufferHandles {
   HBITMAP displaced = nullptr;
 };
 
-extern FaceBackgroundHandles FaceBackground;
-extern BackBufferHandles BackBuffer;
-extern KeyCode PressedKey;     // the key held down, 0 for none
-extern int32_t PressedInside;  // 1 while the stylus is still on it
-extern HINSTANCE Instance;
+// What the face shows at one paint, as the shell holds it.
+struct FaceState {
+  KeyCode pressedKey = 0;     // the key held down, 0 for none
+  int32_t pressedInside = 0;  // 1 while the stylus is still on it
+  Text text;                  // FaceDisplayText of the engine
+  char16_t separator = 0;     // the decimal separator shown on the face
+  int32_t memoryShown = 0;    // 1 while the memory holds a value
+};

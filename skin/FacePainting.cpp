@@ -11,6 +11,7 @@
 namespace {
 
 constexpr UINT DisplayTextFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;  // 38
+constexpr int64_t BytesPerPixel = 3;  // the skin image: 24 bits, blue, green, red
 
 RECT RectOf(const Skin& skin, KeyCode code) {
   RECT r{};
@@ -26,54 +27,59 @@ bool SpellsErrorWord(const Text& text, Text::size_type n, std::u16string_view wo
 
 }  // namespace
 
-Text FaceDisplayText() {
-  const Text prepared = Engine.PrepareDisplayText();
+Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin) {
+  const Text prepared = engine.PrepareDisplayText();
   Text text = prepared;
   if (!prepared.empty()) {
     const Text::size_type n = prepared.size() - 1;
-    if (SpellsErrorWord(text, n, u"BigNumberError")) text = Messages.bigNumberError;
-    if (SpellsErrorWord(text, n, u"Error")) text = Messages.error;
-    if (SpellsErrorWord(text, n, u"Undefined")) text = Messages.undefined;
+    if (SpellsErrorWord(text, n, u"BigNumberError")) text = messages.bigNumberError;
+    if (SpellsErrorWord(text, n, u"Error")) text = messages.error;
+    if (SpellsErrorWord(text, n, u"Undefined")) text = messages.undefined;
   }
   // A message text is never shortened; a number is.
-  if (text == prepared) text = FitToDisplay(text);
+  if (text == prepared) text = FitToDisplay(skin, text);
   return text;
 }
 
-void PaintWindow(HWND window) {
+void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
+                 const BackBufferHandles& back, const FaceState& state) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
 
-  TheSkin.memoryShown = Engine.IsMemoryHeld() ? 1 : 0;
-  const Text text = FaceDisplayText();
+  skin.memoryShown = state.memoryShown;
+  skin.separator = state.separator;
 
-  if (BackBuffer.dc) {
-    TheSkin.PaintFace(BackBuffer.dc, PressedKey, text, PressedInside);
+  if (back.dc) {
+    skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
     HDC screen = GetDC(nullptr);
     const int width = GetDeviceCaps(screen, HORZRES);
     const int height = GetDeviceCaps(screen, VERTRES);
     if (screen) ReleaseDC(nullptr, screen);
-    if (dc) BitBlt(dc, 0, 0, width, height, BackBuffer.dc, 0, 0, SRCCOPY);
+    if (dc) BitBlt(dc, 0, 0, width, height, back.dc, 0, 0, SRCCOPY);
   }
   EndPaint(window, &paint);
 }
 
-void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
+void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
+                     int32_t pressed) {
   RECT d = RectOf(*this, 'e');
   const int32_t p = panelWidth, h = image.height;
   // Between a failed reload and the end of the program there is no image: the
   // steps that read its pixels are left out, never a released image read.
   const bool hasImage = HasImage();
 
-  if (FaceBackground.memoryDc && p > 0 && h > 0)
-    BitBlt(dc, 0, 0, p, h, FaceBackground.memoryDc, 0, 0, SRCCOPY);
+  if (face.memoryDc && p > 0 && h > 0) BitBlt(dc, 0, 0, p, h, face.memoryDc, 0, 0, SRCCOPY);
 
   HFONT font = CreateFontIndirectW(&displayFont);
   HFONT previousFont = font ? SelectObject(dc, font) : nullptr;
 
   COLORREF color = RGB(0, 0, 0);
   if (hasImage) {
-    const BYTE* pixel = image.pixels + int64_t(h - 1) * image.stride + (int64_t(2) * p - 1) * 3;
+    // The skin author's choice of text colour: the pressed panel's bottom-right
+    // pixel, which no key covers.
+    const int64_t textColorColumn = int64_t(2) * p - 1;
+    const BYTE* pixel =
+        image.pixels + int64_t(h - 1) * image.stride + textColorColumn * BytesPerPixel;
     color = RGB(pixel[2], pixel[1], pixel[0]);
   }
   SetTextColor(dc, color);
@@ -108,15 +114,15 @@ void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
   }
 }
 
-void PaintKeyOutlines(HDC dc, int dx, int dy) {
+void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy) {
   LOGFONTW labelFont{};
-  labelFont.lfHeight = TheSkin.panelWidth >= 480 ? -16 : -10;
+  labelFont.lfHeight = skin.panelWidth >= 480 ? -16 : -10;
   labelFont.lfWeight = FW_BOLD;
   HFONT label = CreateFontIndirectW(&labelFont);
   HFONT previousFont = label ? SelectObject(dc, label) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   for (int i = 0; i < KeyCount; ++i) {
-    const RECT& r = TheSkin.keyRects[i];
+    const RECT& r = skin.keyRects[i];
     if (r.right <= r.left && r.bottom <= r.top) continue;
     const ColorKeyEntry& entry = ColorKeyTable[i];
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(entry.red, entry.green, entry.blue));
@@ -148,9 +154,9 @@ void PaintKeyOutlines(HDC dc, int dx, int dy) {
   }
 }
 
-void PaintKeyOverlay(HDC dc) {
+void PaintKeyOverlay(HDC dc, const Skin& skin) {
   // The dc holds the whole screen; the face sits at the main window's origin.
   RECT window{0, 0, 0, 0};
   if (HWND main = FindWindowW(u"CALC", nullptr)) GetWindowRect(main, &window);
-  PaintKeyOutlines(dc, window.left, window.top);
+  PaintKeyOutlines(dc, skin, window.left, window.top);
 }

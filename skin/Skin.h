@@ -13,6 +13,10 @@
 #include "skin/FaceBuffers.h"
 #include "skin/SkinBitmap.h"
 
+class CalcEngine;
+class Dictionary;
+class MessageTexts;
+
 // Invariants: panelWidth is image.width / 3 while an image is loaded and 0 while
 // none is; every key rectangle lies inside [0, panelWidth) × [0, image.height) of
 // the image it was built from, or is {0, 0, 0, 0}; right and bottom are the last
@@ -40,7 +44,8 @@ class Skin {
   void SetDisplayFont(const RECT& display);
   // Composes the whole face into dc: background, text, comma, memory indicator,
   // and the key in its pressed look when pressed is non-zero.
-  void PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed);
+  void PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
+                 int32_t pressed);
 
   bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
 
@@ -52,11 +57,12 @@ class Skin {
   int32_t panelWidth = 0;
 };
 
-extern Skin TheSkin;
-
-// Loads the skin for the screen's current shape and resolution; on failure shows
-// the message, starts the fallback program, requests the quit and returns false.
-bool LoadSkin();
+// Loads the skin for the screen's current shape and resolution into skin and face;
+// on failure shows the message (translated through the dictionary, with the title
+// of the program's string table), starts the fallback program, requests the quit
+// and returns false.
+bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& dictionary,
+              HINSTANCE instance);
 // The device path of the skin file for the screen's current shape and resolution.
 Text SkinFilePath();
 // Loads the file again while the face is shown, for an author editing it: the file
@@ -64,22 +70,25 @@ Text SkinFilePath();
 // key rectangles, the face background and the display font made again. A file that
 // cannot be loaded (half written, say) leaves the skin as it was and returns false;
 // unlike LoadSkin it shows nothing and ends nothing.
-bool ReloadSkin(const Text& path);
-// The normal face again in the screen's format, for the current image.
-void RebuildFaceBackground();
+bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
+// The normal face again in the screen's format, for the skin's current image.
+void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.
 void StartDefaultApp();
 
-// The WM_PAINT handler of the main window.
-void PaintWindow(HWND window);
+// The WM_PAINT handler of the main window: the face as the state says, composed in
+// the back buffer from the face background and copied to the window. The skin
+// keeps the state's separator and memory flag.
+void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
+                 const BackBufferHandles& back, const FaceState& state);
 // The text the face shows for the engine's display: the message text in place of
-// an error code, else the prepared text fitted to the display.
-Text FaceDisplayText();
-// The text shortened until it fits the display in the display font; texts of 5
-// characters or fewer come back whole. The engine's fit hook.
-Text FitToDisplay(const Text& text);
+// an error code, else the prepared text fitted to the skin's display.
+Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin);
+// The text shortened until it fits the skin's display in its display font; texts of
+// 5 characters or fewer come back whole. The engine's fit hook.
+Text FitToDisplay(const Skin& skin, const Text& text);
 // Outlines every key rectangle in its key map colour: how a skin author sees the
 // key map over the face. PaintKeyOverlay draws on a copy of the whole screen, at
 // the main window's place; PaintKeyOutlines with the face's origin at (dx, dy).
-void PaintKeyOverlay(HDC dc);
-void PaintKeyOutlines(HDC dc, int dx, int dy);
+void PaintKeyOverlay(HDC dc, const Skin& skin);
+void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy);

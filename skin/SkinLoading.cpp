@@ -5,14 +5,13 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
 #include "skin/Skin.h"
 
 namespace {
 
-constexpr UINT TitleStringId = 1;
-constexpr UINT SkinErrorStringId = 302;
 constexpr int TitleCapacity = 100;
 constexpr int SkinErrorCapacity = 100;
 constexpr int VgaSide = 480;
@@ -47,18 +46,20 @@ Text SkinFilePath() {
   return folder + u"\\" + name;
 }
 
-bool LoadSkin() {
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
+bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& dictionary,
+              HINSTANCE instance) {
+  skin.image.Release();
+  skin.panelWidth = 0;
 
   Text path = SkinFilePath();
 
   char16_t title[TitleCapacity] = {};
-  LoadStringW(Instance, TitleStringId, title, TitleCapacity);
+  LoadStringW(instance, resources::TitleString, title, TitleCapacity);
 
-  if (!TheSkin.LoadSkinImage(path)) {
+  if (!skin.LoadSkinImage(path)) {
     char16_t format[SkinErrorCapacity] = {};
-    TheDictionary.LoadTranslatedString(Instance, SkinErrorStringId, format, SkinErrorCapacity);
+    dictionary.LoadTranslatedString(instance, resources::SkinErrorString, format,
+                                    SkinErrorCapacity);
     Text message = FormatSkinError(format, path);
     MessageBoxW(nullptr, message.c_str(), title, MB_OK);
     StartDefaultApp();
@@ -66,15 +67,14 @@ bool LoadSkin() {
     return false;
   }
 
-  RebuildFaceBackground();
+  RebuildFaceBackground(skin, face);
   RECT display{};
-  TheSkin.KeyRect('e', &display);
-  TheSkin.SetDisplayFont(display);
+  skin.KeyRect('e', &display);
+  skin.SetDisplayFont(display);
   return true;
 }
 
-void RebuildFaceBackground() {
-  FaceBackgroundHandles& face = FaceBackground;
+void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face) {
   if (face.memoryDc) {
     SelectObject(face.memoryDc, face.previous);
     if (face.bitmap) DeleteObject(face.bitmap);
@@ -83,14 +83,14 @@ void RebuildFaceBackground() {
     face = FaceBackgroundHandles{};
   }
 
-  const int p = TheSkin.panelWidth, h = TheSkin.image.height;
+  const int p = skin.panelWidth, h = skin.image.height;
   face.screenDc = GetDC(nullptr);
   face.memoryDc = CreateCompatibleDC(face.screenDc);
   face.bitmap = CreateCompatibleBitmap(face.screenDc, p, h);
   if (face.memoryDc && face.bitmap) face.previous = SelectObject(face.memoryDc, face.bitmap);
 
-  if (TheSkin.image.bitmap && face.memoryDc && face.bitmap)
-    TheSkin.image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
+  if (skin.image.bitmap && face.memoryDc && face.bitmap)
+    skin.image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
 }
 
 void StartDefaultApp() {

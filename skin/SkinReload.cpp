@@ -2,7 +2,7 @@
 #include "platform/Image.h"
 #include "skin/Skin.h"
 
-bool ReloadSkin(const Text& path) {
+bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
   HBITMAP decoded = SHLoadImageFile(path.c_str());
   if (!decoded) return false;
   SkinBitmap fresh;
@@ -11,12 +11,12 @@ bool ReloadSkin(const Text& path) {
   // An image too narrow for three panels has no face to show: keep the old one.
   if (!copied || !fresh.HasPixels() || fresh.width / 3 <= 0 || fresh.height <= 0) return false;
 
-  TheSkin.image.Swap(fresh);
-  TheSkin.panelWidth = TheSkin.image.width / 3;
-  TheSkin.BuildKeyRects();
-  RebuildFaceBackground();
+  skin.image.Swap(fresh);
+  skin.panelWidth = skin.image.width / 3;
+  skin.BuildKeyRects();
+  RebuildFaceBackground(skin, face);
   RECT display{};
-  TheSkin.KeyRect('e', &display);
-  TheSkin.SetDisplayFont(display);
+  skin.KeyRect('e', &display);
+  skin.SetDisplayFont(display);
   return true;
 }

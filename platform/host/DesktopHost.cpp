@@ -44,7 +44,6 @@
 #include "platform/src/Input.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/Utf8.h"
-#include "resources/Resources.h"
 
 namespace {
 
@@ -156,7 +155,6 @@ class DesktopHost final : public Host {
         return false;
       }
     }
-    SetIcon();
     SDL_StartTextInput();
     wakeEvent_ = SDL_RegisterEvents(1);
     activeHost = this;
@@ -249,6 +247,17 @@ class DesktopHost final : public Host {
     if (window_) SDL_SetWindowTitle(window_, ToUtf8(title).c_str());
   }
 
+  void IconChanged(const uint32_t* pixels, int size) override {
+    if (!window_ || pixels == shownIcon_) return;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(pixels), size, size, 32, size * 4, SDL_PIXELFORMAT_RGB888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    shownIcon_ = pixels;
+  }
+
   void Raise() {
     if (!window_) return;
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
@@ -291,18 +300,6 @@ class DesktopHost final : public Host {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return 1;
     int zoom = int(usable.h * DisplayShare) / std::max(1, deviceHeight_);
     return std::max(1, zoom);
-  }
-
-  void SetIcon() {
-    std::vector<resources::IconPicture> pictures = resources::IconGroup(resources::MainIcon);
-    if (pictures.empty()) return;
-    resources::IconPicture& largest = pictures.front();
-    SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormatFrom(largest.pixels.data(), largest.size, largest.size, 32,
-                                           largest.size * 4, SDL_PIXELFORMAT_RGB888);
-    if (!icon) return;
-    SDL_SetWindowIcon(window_, icon);
-    SDL_FreeSurface(icon);
   }
 
   bool MakeTexture() {
@@ -647,6 +644,7 @@ class DesktopHost final : public Host {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  const uint32_t* shownIcon_ = nullptr;  // the class icon the window shows
   SDL_Texture* texture_ = nullptr;
   std::unique_ptr<WaylandSurface> wayland_;  // the window's pixels on Wayland
   bool videoUp_ = false;

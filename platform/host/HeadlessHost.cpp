@@ -45,6 +45,7 @@ class HeadlessHost final : public Host {
   }
   void ScreenResized(int, int) override {}
   void TitleChanged(const std::u16string&) override {}
+  void IconChanged(const uint32_t*, int) override {}
 
  private:
   uint64_t now_ = 0;

@@ -79,20 +79,11 @@ FontObject* StockFont() {
 bool IsLiveFont(HFONT font) { return IsLiveGdiObject(font, GdiKind::Font); }
 
 std::string FamilyOf(const LOGFONTW& lf) {
-  std::string family;
-  for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) {
-    char16_t c = lf.lfFaceName[i];
-    if (c < 0x80) {
-      family += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    } else if (c < 0x800) {
-      family += char(0xC0 | (c >> 6));
-      family += char(0x80 | (c & 0x3F));
-    } else if (c < 0xD800 || c > 0xDFFF) {
-      family += char(0xE0 | (c >> 12));
-      family += char(0x80 | ((c >> 6) & 0x3F));
-      family += char(0x80 | (c & 0x3F));
-    }
-  }
+  size_t length = 0;
+  while (length < LF_FACESIZE && lf.lfFaceName[length]) ++length;
+  std::string family = ToUtf8(std::u16string_view(lf.lfFaceName, length));
+  for (char& c : family)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return family.empty() ? "sans-serif" : family;
 }
 
@@ -198,19 +189,12 @@ CodePoints Convert(const char16_t* text, size_t count) {
   out.points.reserve(count);
   out.units.reserve(count);
   out.utf8.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    char32_t c = text[i];
-    uint8_t units = 1;
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      units = 2;
-      ++i;
-    } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0) {
-      c = 0xFFFD;
-    }
+  const std::u16string_view view(text, count);
+  for (size_t i = 0, units = 1; i < count; i += units) {
+    char32_t c = CodePointAt(view, i, &units);
+    if (c == 0) c = 0xFFFD;  // a NUL would end the run for the renderer
     out.points.push_back(c);
-    out.units.push_back(units);
+    out.units.push_back(uint8_t(units));
     AppendUtf8(out.utf8, c);
   }
   return out;

@@ -43,6 +43,9 @@ class Host {
 
   virtual void ScreenResized(int width, int height) = 0;       // after a rotation
   virtual void TitleChanged(const std::u16string& title) = 0;  // the foreground window's
+  // The icon of the foreground window's class: size × size pixels, 0x00RRGGBB, rows
+  // top first; valid only during the call.
+  virtual void IconChanged(const uint32_t* pixels, int size) = 0;
 };
 
 std::unique_ptr<Host> MakeHeadlessHost();

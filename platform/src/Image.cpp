@@ -210,25 +210,42 @@ int ReadGif(GifFileType* gif, GifByteType* out, int size) {
   return done;
 }
 
+// Walks the records up to the first image's descriptor and reads it, the graphic
+// control of its extensions kept; false for a file that ends or fails before it.
+bool ReadFirstImageDesc(GifFileType* gif, GraphicsControlBlock& control) {
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type != EXTENSION_RECORD_TYPE) return false;  // the end, before any image
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+      DGifExtensionToGCB(block[0], block + 1, &control);
+    while (block)
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+  }
+  return DGifGetImageDesc(gif) != GIF_ERROR;
+}
+
+// The colour map as 0x00RRGGBB; the transparent index (if any) black.
+void FillPalette(const ColorMapObject& colors, const GraphicsControlBlock& control,
+                 uint32_t (&palette)[256]) {
+  for (int i = 0; i < colors.ColorCount && i < 256; ++i) {
+    const GifColorType& c = colors.Colors[i];
+    palette[i] = (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+  }
+  if (control.TransparentColor >= 0 && control.TransparentColor < 256)
+    palette[control.TransparentColor] = 0;
+}
+
 HBITMAP DecodeGif(GifFileType* gif) {
   if (!WithinBounds(gif->SWidth, gif->SHeight) && (gif->SWidth != 0 || gif->SHeight != 0))
     return nullptr;
   GraphicsControlBlock control{};
   control.TransparentColor = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType type;
-    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return nullptr;
-    if (type == IMAGE_DESC_RECORD_TYPE) break;
-    if (type != EXTENSION_RECORD_TYPE) return nullptr;  // the end, before any image
-    int code = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return nullptr;
-    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-      DGifExtensionToGCB(block[0], block + 1, &control);
-    while (block)
-      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return nullptr;
-  }
-  if (DGifGetImageDesc(gif) == GIF_ERROR) return nullptr;
+  if (!ReadFirstImageDesc(gif, control)) return nullptr;
   const GifImageDesc& image = gif->Image;
   if (!WithinBounds(image.Width, image.Height) || image.Left < 0 || image.Top < 0) return nullptr;
   // A logical screen of 0 x 0 (written by some tools) is taken to be the image's extent.
@@ -241,12 +258,7 @@ HBITMAP DecodeGif(GifFileType* gif) {
   const ColorMapObject* colors = image.ColorMap ? image.ColorMap : gif->SColorMap;
   if (!colors || !colors->Colors) return nullptr;
   uint32_t palette[256] = {};
-  for (int i = 0; i < colors->ColorCount && i < 256; ++i) {
-    const GifColorType& c = colors->Colors[i];
-    palette[i] = (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
-  }
-  if (control.TransparentColor >= 0 && control.TransparentColor < 256)
-    palette[control.TransparentColor] = 0;
+  FillPalette(*colors, control, palette);
 
   HBITMAP bitmap = CreateScreenBitmap(int(width), int(height));
   if (!bitmap) return nullptr;

@@ -47,5 +47,9 @@ bool IsLiveAccelerators(HACCEL table);
 // goes into sub-menus. Null when there is none.
 MenuItem* FindMenuItem(HMENU menu, UINT item, bool byPosition);
 
-// Frees every menu, table and icon (DeviceStop).
+// The menu-bar description of that id among the resources handed over: 16-bit
+// words, or empty.
+std::vector<uint16_t> MenuBarWords(int id);
+
+// Frees every menu, table and icon, and the resources handed over (DeviceStop).
 void ResetResources();

@@ -1,15 +1,15 @@
-// The resource calls over the compiled-in resources, and the menu objects.
+// The resource calls over the resources the program handed over, and the menu objects.
 // The program is the only module: GetModuleHandleW(null) names it, and a null
 // instance stands for it too.
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
 
+#include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/WindowTree.h"
 #include "platform/Window.h"
-#include "resources/Resources.h"
 
 struct ModuleObject {
   int unused = 0;
@@ -20,6 +20,7 @@ namespace {
 ModuleObject Program;
 
 struct ResourceState {
+  ResourceTables handed;
   std::unordered_set<MenuObject*> menus;
   std::vector<std::unique_ptr<AccelObject>> tables;
   std::vector<std::unique_ptr<IconObject>> icons;
@@ -39,16 +40,24 @@ HMENU NewMenu() {
   return menu;
 }
 
-HMENU BuildMenu(const resources::MenuEntry* items, size_t count) {
+HMENU BuildMenu(const std::vector<ResourceMenuItem>& items) {
   HMENU menu = NewMenu();
-  for (size_t i = 0; i < count; ++i) {
+  for (const ResourceMenuItem& entry : items) {
     MenuItem item;
-    item.text = items[i].text;
-    item.id = items[i].command;
-    if (items[i].items) item.subMenu = BuildMenu(items[i].items, items[i].count);
+    item.text = entry.text;
+    item.id = entry.command;
+    if (!entry.items.empty()) item.subMenu = BuildMenu(entry.items);
     menu->items.push_back(std::move(item));
   }
   return menu;
+}
+
+// The table of that id among those handed over, or null.
+template <class Table>
+const Table* FindById(const std::vector<Table>& tables, int id) {
+  for (const Table& table : tables)
+    if (table.id == id) return &table;
+  return nullptr;
 }
 
 MenuItem* FindByCommand(HMENU menu, UINT command, int depth) {
@@ -85,6 +94,13 @@ MenuItem* FindMenuItem(HMENU menu, UINT item, bool byPosition) {
 
 HACCEL LastLoadedAccelerators() { return State().lastTable; }
 
+std::vector<uint16_t> MenuBarWords(int id) {
+  const ResourceMenuBar* bar = FindById(State().handed.menuBars, id);
+  return bar ? bar->words : std::vector<uint16_t>{};
+}
+
+void DeviceSetResources(ResourceTables tables) { State().handed = std::move(tables); }
+
 void ResetResources() {
   ResourceState& s = State();
   for (MenuObject* menu : std::vector<MenuObject*>(s.menus.begin(), s.menus.end())) delete menu;
@@ -96,9 +112,12 @@ HINSTANCE GetModuleHandleW(LPCWSTR moduleName) { return moduleName ? nullptr : &
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
   if (!buffer || capacity <= 0) return 0;
   buffer[0] = 0;
-  const char16_t* text = IsProgram(instance) ? resources::FindString(id) : nullptr;
-  if (!text) return 0;
-  std::u16string_view view(text);
+  if (!IsProgram(instance)) return 0;
+  const std::vector<ResourceString>& strings = State().handed.strings;
+  auto found = std::find_if(strings.begin(), strings.end(),
+                            [id](const ResourceString& s) { return s.id == id; });
+  if (found == strings.end()) return 0;
+  std::u16string_view view(found->text);
   size_t n = std::min(view.size(), size_t(capacity - 1));
   std::copy_n(view.data(), n, buffer);
   buffer[n] = 0;
@@ -110,11 +129,12 @@ HICON LoadIconW(HINSTANCE instance, int id) {
   ResourceState& s = State();
   for (auto& icon : s.icons)
     if (icon->id == id) return icon.get();
-  std::vector<resources::IconPicture> pictures = resources::IconGroup(id);
-  if (pictures.empty()) return nullptr;
+  const ResourceIcon* group = FindById(s.handed.icons, id);
+  if (!group || group->pictures.empty()) return nullptr;
   auto icon = std::make_unique<IconObject>();
   icon->id = id;
-  for (auto& p : pictures) icon->images.push_back(IconImage{p.size, p.size, std::move(p.pixels)});
+  for (const ResourceIconPicture& p : group->pictures)
+    icon->images.push_back(IconImage{p.size, p.size, p.pixels});
   s.icons.push_back(std::move(icon));
   return s.icons.back().get();
 }
@@ -124,21 +144,20 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, int id) {
   ResourceState& s = State();
   for (auto& t : s.tables)
     if (t->id == id) return s.lastTable = t.get();
-  const resources::AccelTable* table = resources::FindAccelerators(id);
+  const ResourceAccelerators* table = FindById(s.handed.accelerators, id);
   if (!table) return nullptr;
   auto object = std::make_unique<AccelObject>();
   object->id = id;
-  for (size_t i = 0; i < table->count; ++i)
-    object->entries.push_back(ACCEL{BYTE(table->entries[i].flags & ~ACCEL_LAST_ENTRY),
-                                    table->entries[i].key, table->entries[i].command});
+  for (const ACCEL& entry : table->entries)
+    object->entries.push_back(ACCEL{BYTE(entry.fVirt & ~ACCEL_LAST_ENTRY), entry.key, entry.cmd});
   s.tables.push_back(std::move(object));
   return s.lastTable = s.tables.back().get();
 }
 
 HMENU LoadMenuW(HINSTANCE instance, int id) {
   if (!IsProgram(instance)) return nullptr;
-  const resources::MenuTable* menu = resources::FindMenu(id);
-  return menu ? BuildMenu(menu->items, menu->count) : nullptr;
+  const ResourceMenu* menu = FindById(State().handed.menus, id);
+  return menu ? BuildMenu(menu->items) : nullptr;
 }
 
 HMENU CreatePopupMenu() { return NewMenu(); }

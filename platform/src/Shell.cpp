@@ -14,7 +14,6 @@
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/WindowTree.h"
 #include "platform/Window.h"
-#include "resources/Resources.h"
 
 namespace {
 
@@ -243,87 +242,95 @@ bool OpenPopup(MenuBar& bar, int button) {
   return true;
 }
 
+void PaintBar(HWND window, const MenuBar& bar) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  Fill(dc, client, BarColor);
+  const Popup& p = State().popup;
+  for (size_t i = 0; i < bar.buttons.size(); ++i) {
+    const Button& b = bar.buttons[i];
+    if (p.bar == &bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
+    DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
+  }
+  EndPaint(window, &paint);
+}
+
+void TapBar(MenuBar& bar, LPARAM lParam) {
+  POINT at{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
+  for (size_t i = 0; i < bar.buttons.size(); ++i)
+    if (PtInRect(&bar.buttons[i].rect, at)) {
+      OpenPopup(bar, int(i));
+      break;
+    }
+}
+
+LRESULT GetButton(const MenuBar& bar, WPARAM index, TBBUTTON* out) {
+  if (!out || index >= bar.buttons.size()) return FALSE;
+  *out = TBBUTTON{};
+  out->iBitmap = I_IMAGENONE;
+  out->idCommand = bar.buttons[index].command;
+  out->fsState = TBSTATE_ENABLED;
+  out->fsStyle = TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE;
+  out->iString = intptr_t(index);
+  return TRUE;
+}
+
+// TB_GETBUTTONINFOW and TB_SETBUTTONINFOW of the button with that command. Success
+// is non-zero, also for the first button: the translation skips a button for which
+// the call returns 0.
+LRESULT ButtonInfo(MenuBar& bar, bool set, WPARAM command, TBBUTTONINFOW* info) {
+  if (!info) return 0;
+  auto it = std::find_if(bar.buttons.begin(), bar.buttons.end(),
+                         [&](const Button& b) { return b.command == int(command); });
+  if (it == bar.buttons.end()) return 0;
+  if (!set) {
+    if (info->dwMask & TBIF_TEXT) {
+      if (!info->pszText || info->cchText <= 0) return 0;
+      size_t n = std::min(it->text.size(), size_t(info->cchText - 1));
+      std::copy_n(it->text.data(), n, info->pszText);
+      info->pszText[n] = 0;
+    }
+    if (info->dwMask & TBIF_LPARAM) info->lParam = reinterpret_cast<LPARAM>(it->popup);
+    return TRUE;
+  }
+  if (info->dwMask & TBIF_TEXT) {
+    if (!info->pszText) return 0;
+    it->text = info->pszText;
+  }
+  if (info->dwMask & TBIF_LPARAM) {
+    HMENU menu = reinterpret_cast<HMENU>(info->lParam);
+    if (menu && !IsLiveMenu(menu)) return 0;
+    it->popup = menu;
+  }
+  LayoutButtons(bar);
+  return TRUE;
+}
+
+void ForgetBar(MenuBar* bar) {
+  if (State().popup.bar == bar) ClosePopup();
+  if (IsLiveMenu(bar->menu)) DestroyMenu(bar->menu);
+  auto& bars = State().bars;
+  bars.erase(std::remove_if(bars.begin(), bars.end(),
+                            [&](const std::unique_ptr<MenuBar>& b) { return b.get() == bar; }),
+             bars.end());
+}
+
 LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   MenuBar* bar = BarOfWindow(window);
   if (!bar) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      HDC dc = BeginPaint(window, &paint);
-      if (!dc) return 0;
-      RECT client{};
-      GetClientRect(window, &client);
-      Fill(dc, client, BarColor);
-      const Popup& p = State().popup;
-      for (size_t i = 0; i < bar->buttons.size(); ++i) {
-        const Button& b = bar->buttons[i];
-        if (p.bar == bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
-        DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
-      }
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      POINT at{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
-      for (size_t i = 0; i < bar->buttons.size(); ++i)
-        if (PtInRect(&bar->buttons[i].rect, at)) {
-          OpenPopup(*bar, int(i));
-          break;
-        }
-      return 0;
-    }
+    case WM_PAINT: PaintBar(window, *bar); return 0;
+    case WM_LBUTTONDOWN: TapBar(*bar, lParam); return 0;
     case TB_BUTTONCOUNT: return LRESULT(bar->buttons.size());
-    case TB_GETBUTTON: {
-      auto* out = reinterpret_cast<TBBUTTON*>(lParam);
-      if (!out || wParam >= bar->buttons.size()) return FALSE;
-      *out = TBBUTTON{};
-      out->iBitmap = I_IMAGENONE;
-      out->idCommand = bar->buttons[wParam].command;
-      out->fsState = TBSTATE_ENABLED;
-      out->fsStyle = TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE;
-      out->iString = intptr_t(wParam);
-      return TRUE;
-    }
+    case TB_GETBUTTON: return GetButton(*bar, wParam, reinterpret_cast<TBBUTTON*>(lParam));
     case TB_GETBUTTONINFOW:
-    case TB_SETBUTTONINFOW: {
-      auto* info = reinterpret_cast<TBBUTTONINFOW*>(lParam);
-      if (!info) return 0;
-      auto it = std::find_if(bar->buttons.begin(), bar->buttons.end(),
-                             [&](const Button& b) { return b.command == int(wParam); });
-      if (it == bar->buttons.end()) return 0;
-      // Success is non-zero, also for the first button: the translation skips a
-      // button for which the call returns 0.
-      if (message == TB_GETBUTTONINFOW) {
-        if (info->dwMask & TBIF_TEXT) {
-          if (!info->pszText || info->cchText <= 0) return 0;
-          size_t n = std::min(it->text.size(), size_t(info->cchText - 1));
-          std::copy_n(it->text.data(), n, info->pszText);
-          info->pszText[n] = 0;
-        }
-        if (info->dwMask & TBIF_LPARAM) info->lParam = reinterpret_cast<LPARAM>(it->popup);
-        return TRUE;
-      }
-      if (info->dwMask & TBIF_TEXT) {
-        if (!info->pszText) return 0;
-        it->text = info->pszText;
-      }
-      if (info->dwMask & TBIF_LPARAM) {
-        HMENU menu = reinterpret_cast<HMENU>(info->lParam);
-        if (menu && !IsLiveMenu(menu)) return 0;
-        it->popup = menu;
-      }
-      LayoutButtons(*bar);
-      return TRUE;
-    }
-    case WM_DESTROY: {
-      if (State().popup.bar == bar) ClosePopup();
-      if (IsLiveMenu(bar->menu)) DestroyMenu(bar->menu);
-      auto& bars = State().bars;
-      bars.erase(std::remove_if(bars.begin(), bars.end(),
-                                [&](const std::unique_ptr<MenuBar>& b) { return b.get() == bar; }),
-                 bars.end());
-      return 0;
-    }
+    case TB_SETBUTTONINFOW:
+      return ButtonInfo(*bar, message == TB_SETBUTTONINFOW, wParam,
+                        reinterpret_cast<TBBUTTONINFOW*>(lParam));
+    case WM_DESTROY: ForgetBar(bar); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
@@ -331,7 +338,7 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // Buttons from the menu-bar description: the menu id, the button count, then seven
 // words a button (image, command, state, style, text string, 0, pop-up index).
 bool ButtonsFromDescription(MenuBar& bar, HINSTANCE instance, int id) {
-  std::vector<uint16_t> words = resources::FindMenuBar(id);
+  std::vector<uint16_t> words = MenuBarWords(id);
   if (words.size() < 2) return false;
   bar.menu = LoadMenuW(instance, words[0]);
   size_t count = words[1];

@@ -20,6 +20,7 @@
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowTree.h"
 #include "platform/System.h"
+#include "platform/Utf8.h"
 #include "platform/Window.h"
 
 extern char** environ;
@@ -42,24 +43,6 @@ SystemState& State() {
 WindowObject RemoteWindowMark;
 HWND RemoteWindow() { return &RemoteWindowMark; }
 
-std::u16string FromUtf8(const char* text) {
-  std::u16string out;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  while (*s) {
-    uint32_t c = *s++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
-    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i) c = (c << 6) | (*s++ & 0x3F);
-    if (c >= 0x10000) {
-      out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-      out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += char16_t(c);
-    }
-  }
-  return out;
-}
-
 std::u16string LocaleDecimalSeparator() {
   const std::u16string& configured = DeviceConfiguration().decimalSeparator;
   if (!configured.empty()) return configured;
@@ -80,33 +63,23 @@ void ReapStarted() {
 std::vector<std::string> SplitCommandLine(LPCWSTR commandLine) {
   std::vector<std::string> words;
   if (!commandLine) return words;
-  std::string word;
+  // Arguments are plain text; anything beyond ASCII is passed as UTF-8.
+  std::u16string word;
   bool quoted = false, any = false;
   for (const char16_t* c = commandLine; *c; ++c) {
     if (*c == u'"') {
       quoted = !quoted;
       any = true;
     } else if ((*c == u' ' || *c == u'\t') && !quoted) {
-      if (any) words.push_back(word);
+      if (any) words.push_back(ToUtf8(word));
       word.clear();
       any = false;
     } else {
-      // Arguments are plain text; anything beyond ASCII is passed as UTF-8.
-      char32_t u = *c;
-      if (u < 0x80)
-        word += char(u);
-      else if (u < 0x800) {
-        word += char(0xC0 | (u >> 6));
-        word += char(0x80 | (u & 0x3F));
-      } else {
-        word += char(0xE0 | (u >> 12));
-        word += char(0x80 | ((u >> 6) & 0x3F));
-        word += char(0x80 | (u & 0x3F));
-      }
+      word += *c;
       any = true;
     }
   }
-  if (any) words.push_back(word);
+  if (any) words.push_back(ToUtf8(word));
   return words;
 }
 

@@ -43,8 +43,8 @@ char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
   unsigned char lead = byte(i);
   *length = 1;
   if (lead < 0x80) return lead;
-  size_t count = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (lead >= 0xF8) count = 0;
+  // F5 to FF begin no sequence (they would pass U+10FFFF), C0 and C1 only overlong ones.
+  size_t count = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
   if (count == 0 || i + count > text.size()) return Replacement;
   char32_t c = lead & (0xFF >> (count + 1));
   for (size_t k = 1; k < count; ++k) {
@@ -57,32 +57,71 @@ char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
   return c;
 }
 
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+void AppendEscape(std::string& out, char32_t c) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  out += "\\x";
+  out += Hex[c >> 4];
+  out += Hex[c & 15];
+}
+
+// Decodes the whole text; with strict set, false at the first malformed sequence.
+bool Decode(std::string_view text, bool strict, std::u16string& out) {
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    char32_t c = DecodeAt(text, i, &length);
+    // U+FFFD spelled out in the input is three bytes long; a replaced sequence is one.
+    if (strict && c == Replacement && length == 1) return false;
+    AppendUtf16(out, c);
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
+
+char32_t CodePointAt(std::u16string_view text, size_t i, size_t* length) {
+  char32_t c = text[i];
+  *length = 1;
+  if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+      text[i + 1] <= 0xDFFF) {
+    *length = 2;
+    return 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  return c >= 0xD800 && c <= 0xDFFF ? Replacement : c;
+}
 
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = Replacement;
-    }
-    AppendUtf8(out, c);
+  for (size_t i = 0, length = 1; i < text.size(); i += length)
+    AppendUtf8(out, CodePointAt(text, i, &length));
+  return out;
+}
+
+std::string ToUtf8Escaped(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0, length = 1; i < text.size(); i += length) {
+    char32_t c = CodePointAt(text, i, &length);
+    if (IsControl(c))
+      AppendEscape(out, c);
+    else
+      AppendUtf8(out, c);
   }
   return out;
 }
 
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t length = 1;
-    AppendUtf16(out, DecodeAt(text, i, &length));
-    i += length;
-  }
+  Decode(text, false, out);
+  return out;
+}
+
+std::optional<std::u16string> FromUtf8Strict(std::string_view text) {
+  std::u16string out;
+  if (!Decode(text, true, out)) return std::nullopt;
   return out;
 }

@@ -200,6 +200,15 @@ void NotifyTitle() {
   HWND fg = State().foreground;
   if (HWND bar = DeviceTopBar()) InvalidateRect(bar, nullptr, FALSE);
   CurrentHost().TitleChanged(fg ? fg->title : std::u16string());
+  // The foreground window's class icon, largest picture first; a window without
+  // one leaves the icon as it was.
+  HICON icon = fg && fg->windowClass ? fg->windowClass->icon : nullptr;
+  if (icon && !icon->images.empty()) {
+    const IconImage& largest = icon->images.front();
+    if (largest.width == largest.height &&
+        largest.pixels.size() == size_t(largest.width) * size_t(largest.height))
+      CurrentHost().IconChanged(largest.pixels.data(), largest.width);
+  }
 }
 
 void Activate(HWND next) {
@@ -507,6 +516,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   c->proc = wc->lpfnWndProc;
   c->instance = wc->hInstance;
   c->background = wc->hbrBackground;
+  c->icon = wc->hIcon;
   State().classes.push_back(c);
   return State().nextAtom++;
 }

@@ -20,7 +20,8 @@ struct WindowClass {
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
   HBRUSH background = nullptr;
-  int windows = 0;  // live windows of the class; it cannot be unregistered while > 0
+  HICON icon = nullptr;  // what the desktop shows for a foreground window of the class
+  int windows = 0;       // live windows of the class; it cannot be unregistered while > 0
 };
 
 struct WindowObject {

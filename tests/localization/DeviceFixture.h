@@ -13,6 +13,7 @@
 #include "engine/Text.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
+#include "shell/ProgramResources.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -56,14 +57,11 @@ class DeviceFixture : public ::testing::Test {
     config.userRoot = (root_ / "user").string();
     config.bundledRoot = (root_ / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     started_ = true;
-    TheDictionary.pairs.Clear();
-    DictionaryLoaded = FALSE;
   }
 
   void TearDown() override {
-    TheDictionary.pairs.Clear();
-    DictionaryLoaded = FALSE;
     if (started_) DeviceStop();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);

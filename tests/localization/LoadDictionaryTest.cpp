@@ -10,17 +10,23 @@ Text StoredAppPath() {
   return key.ReadString(u"AppPath", nullptr);
 }
 
-class LoadDictionaryTest : public DeviceFixture {};
+// What start-up hands to LoadDictionary: the dictionary, its flag, the message texts.
+class LoadDictionaryTest : public DeviceFixture {
+ protected:
+  Dictionary dictionary;
+  BOOL loaded = FALSE;
+  MessageTexts messages;
+};
 
 TEST_F(LoadDictionaryTest, MissingFileLeavesEverythingUntranslated) {
-  Messages = MessageTexts();
-  LoadDictionary();
-  EXPECT_EQ(DictionaryLoaded, FALSE);
-  EXPECT_EQ(TheDictionary.pairs.count, 0);
+  messages = MessageTexts();
+  LoadDictionary(dictionary, loaded, messages);
+  EXPECT_EQ(loaded, FALSE);
+  EXPECT_EQ(dictionary.pairs.count, 0);
   EXPECT_EQ(StoredAppPath(), u"\\windows");
-  EXPECT_EQ(Messages.bigNumberError, u"Result too large");
-  EXPECT_EQ(Messages.error, u"Error");
-  EXPECT_EQ(Messages.undefined, u"Undefined");
+  EXPECT_EQ(messages.bigNumberError, u"Result too large");
+  EXPECT_EQ(messages.error, u"Error");
+  EXPECT_EQ(messages.undefined, u"Undefined");
 }
 
 TEST_F(LoadDictionaryTest, FileInTheSettingsFolderIsRead) {
@@ -31,21 +37,21 @@ TEST_F(LoadDictionaryTest, FileInTheSettingsFolderIsRead) {
   WriteFile(TestFileHost, Latin1(u"Error|Wrong folder\r\n"));
   WriteFile("lang/DE/Calculator_eng.txt",
             Latin1(u"Error|Fehler\r\nResult too large|Ergebnis zu gro\u00DF\r\n"));
-  LoadDictionary();
-  EXPECT_EQ(DictionaryLoaded, TRUE);
+  LoadDictionary(dictionary, loaded, messages);
+  EXPECT_EQ(loaded, TRUE);
   EXPECT_EQ(StoredAppPath(), u"\\Lang\\de");
-  EXPECT_EQ(TheDictionary.pairs.count, 2);
-  EXPECT_EQ(Messages.bigNumberError, u"Ergebnis zu gro\u00DF");
-  EXPECT_EQ(Messages.error, u"Fehler");
-  EXPECT_EQ(Messages.undefined, u"Undefined");
+  EXPECT_EQ(dictionary.pairs.count, 2);
+  EXPECT_EQ(messages.bigNumberError, u"Ergebnis zu gro\u00DF");
+  EXPECT_EQ(messages.error, u"Fehler");
+  EXPECT_EQ(messages.undefined, u"Undefined");
 }
 
 TEST_F(LoadDictionaryTest, FileWithoutPairsStillCountsAsLoaded) {
   WriteFile(TestFileHost, {0xFF, 0xFE});
-  LoadDictionary();
-  EXPECT_EQ(DictionaryLoaded, TRUE);
-  EXPECT_EQ(TheDictionary.pairs.count, 0);
-  EXPECT_EQ(Messages.error, u"Error");
+  LoadDictionary(dictionary, loaded, messages);
+  EXPECT_EQ(loaded, TRUE);
+  EXPECT_EQ(dictionary.pairs.count, 0);
+  EXPECT_EQ(messages.error, u"Error");
 }
 
 }  // namespace

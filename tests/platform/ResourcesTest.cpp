@@ -6,12 +6,16 @@
 #include "platform/Resources.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/Window.h"
+#include "shell/ProgramResources.h"
 
 namespace {
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(DeviceStart(DeviceConfig{})); }
+  void SetUp() override {
+    ASSERT_TRUE(DeviceStart(DeviceConfig{}));
+    DeviceSetResources(ProgramResources());
+  }
   void TearDown() override { DeviceStop(); }
   HINSTANCE program = GetModuleHandleW(nullptr);
 };

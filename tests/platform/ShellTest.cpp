@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "shell/ProgramResources.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class ShellTest : public ::testing::Test {
     config.width = width;
     config.height = height;
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     Log.clear();
     GreyPaste = false;
     WNDCLASSW wc{};

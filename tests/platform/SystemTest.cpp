@@ -116,6 +116,39 @@ TEST_F(SystemTest, CreateProcessStartsTheMappedFileDetached) {
   EXPECT_EQ(seen, "hello");
 }
 
+// The command line is split into words, quotes grouping, and each word reaches the
+// program as UTF-8: a character beyond U+FFFF as one four-byte sequence.
+TEST_F(SystemTest, CreateProcessPassesTheWordsAsUtf8) {
+  std::string root = ::testing::TempDir() + "vexo-words-" + std::to_string(getpid());
+  std::string windows = root + "/Windows";
+  mkdir(root.c_str(), 0700);
+  mkdir(windows.c_str(), 0700);
+  std::string marker = root + "/words";
+  std::string script = windows + "/words.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << marker << ".part'\nmv '" << marker << ".part' '"
+        << marker << "'\n";
+  }
+  chmod(script.c_str(), 0700);
+  Start(u"", root);
+
+  char16_t args[] = u"plain caf\u00E9 \"\u20AC 5\" \U0001F600";
+  ASSERT_TRUE(CreateProcessW(u"\\Windows\\words.sh", args, nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, nullptr, nullptr));
+  std::string seen;
+  for (int i = 0; i < 500 && seen.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(marker, std::ios::binary);
+    std::getline(in, seen);
+  }
+  EXPECT_EQ(seen, "plain|caf\xC3\xA9|\xE2\x82\xAC 5|\xF0\x9F\x98\x80|");
+  std::remove(marker.c_str());
+  std::remove(script.c_str());
+  rmdir(windows.c_str());
+  rmdir(root.c_str());
+}
+
 TEST_F(SystemTest, FindWindowSeesOnlyThisDevicesWindowsHeadless) {
   Start();
   EXPECT_EQ(FindWindowW(u"CALC", u"Calculator"), nullptr);

@@ -9,6 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "shell/ProgramResources.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     DeviceConfig config;
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     Log.clear();
     PaintColor = RGB(255, 0, 0);
     WNDCLASSW wc{};

@@ -17,6 +17,8 @@
 
 #include "engine/EngineHooks.h"
 #include "platform/Device.h"
+#include "shell/Globals.h"
+#include "shell/Startup.h"
 #include "skin/Skin.h"
 #include "support/Spawn.h"
 
@@ -100,7 +102,7 @@ class ProgramWindow : public ::testing::Test {
     DeviceConfig config;
     config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
     ASSERT_TRUE(DeviceStart(config));
-    ASSERT_TRUE(LoadSkin());
+    ASSERT_TRUE(LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance));
     for (char code : std::string("0123456789.+-*/=ceb"))
       TheSkin.KeyRect(code, &keys_[uint8_t(code)]);
     RECT nine = keys_[uint8_t('9')];

@@ -32,33 +32,35 @@ class EngineStateTest : public StoreFixture {
  protected:
   void SetUp() override {
     StoreFixture::SetUp();
-    Engine = CalcEngine();
+    engine = CalcEngine();
   }
   void TearDown() override {
-    Engine = CalcEngine();
+    engine = CalcEngine();
     StoreFixture::TearDown();
   }
+
+  CalcEngine engine;
 };
 
 TEST_F(EngineStateTest, AFirstStartStoresTheFlagsInReadingOrderAndNoValues) {
-  RestoreState();
+  RestoreState(engine);
   EXPECT_EQ(Stored(), (std::vector<StoredValue>{{u"2", REG_DWORD, DwordBytes(0)},
                                                 {u"3", REG_DWORD, DwordBytes(0)},
                                                 {u"1", REG_DWORD, DwordBytes(0)},
                                                 {u"IsMem", REG_DWORD, DwordBytes(0)}}));
-  EXPECT_EQ(Engine.displayText, u"0");
-  EXPECT_EQ(Engine.shownValue, 0.0);
-  EXPECT_EQ(Engine.inError, 0);
+  EXPECT_EQ(engine.displayText, u"0");
+  EXPECT_EQ(engine.shownValue, 0.0);
+  EXPECT_EQ(engine.inError, 0);
 }
 
 TEST_F(EngineStateTest, ASaveStoresSixValuesInItsOrder) {
-  Engine.shownValue = 12.0;
-  Engine.entering = 1;
-  Engine.pointEntered = 0;
-  Engine.fractionStarted = 1;
-  Engine.memoryHeld = 0;
-  Engine.memoryValue = -2.5;  // stored whether or not the memory is held
-  SaveState();
+  engine.shownValue = 12.0;
+  engine.entering = 1;
+  engine.pointEntered = 0;
+  engine.fractionStarted = 1;
+  engine.memoryHeld = 0;
+  engine.memoryValue = -2.5;  // stored whether or not the memory is held
+  SaveState(engine);
   EXPECT_EQ(Stored(), (std::vector<StoredValue>{{u"Cur", REG_BINARY, DoubleBytes(12.0)},
                                                 {u"1", REG_DWORD, DwordBytes(1)},
                                                 {u"2", REG_DWORD, DwordBytes(0)},
@@ -73,33 +75,33 @@ TEST_F(EngineStateTest, EveryCombinationOfFlagsComesBack) {
               held = (bits >> 3) & 1;
     SCOPED_TRACE(testing::Message() << "entering " << entering << " point " << point << " fraction "
                                     << fraction << " memory " << held);
-    Engine = CalcEngine();
-    Engine.shownValue = 12.0;
-    Engine.entering = entering;
-    Engine.pointEntered = point;
-    Engine.fractionStarted = fraction;
-    Engine.memoryHeld = held;
-    Engine.memoryValue = 3.5;
-    Engine.accumulator = 99.0;
-    Engine.pendingOperation = OpAdd;
-    SaveState();
+    engine = CalcEngine();
+    engine.shownValue = 12.0;
+    engine.entering = entering;
+    engine.pointEntered = point;
+    engine.fractionStarted = fraction;
+    engine.memoryHeld = held;
+    engine.memoryValue = 3.5;
+    engine.accumulator = 99.0;
+    engine.pendingOperation = OpAdd;
+    SaveState(engine);
 
     DeviceStop();  // the next run of the program
     Start();
-    Engine = CalcEngine();
-    RestoreState();
-    EXPECT_EQ(Engine.shownValue, 12.0);
-    EXPECT_EQ(Engine.entryValue, 12.0);
-    EXPECT_EQ(Engine.displayText, point ? u"12." : u"12");
-    EXPECT_EQ(Engine.entering, entering);
-    EXPECT_EQ(Engine.pointEntered, point);
-    EXPECT_EQ(Engine.fractionStarted, fraction);
-    EXPECT_EQ(Engine.memoryHeld, held);
-    EXPECT_EQ(Engine.memoryValue, held ? 3.5 : 0.0);
-    EXPECT_EQ(Engine.accumulator, entering ? 0.0 : 12.0);
-    EXPECT_EQ(Engine.entryReformatted, entering);
-    EXPECT_EQ(Engine.pendingOperation, OpNone);
-    EXPECT_EQ(Engine.inError, 0);
+    engine = CalcEngine();
+    RestoreState(engine);
+    EXPECT_EQ(engine.shownValue, 12.0);
+    EXPECT_EQ(engine.entryValue, 12.0);
+    EXPECT_EQ(engine.displayText, point ? u"12." : u"12");
+    EXPECT_EQ(engine.entering, entering);
+    EXPECT_EQ(engine.pointEntered, point);
+    EXPECT_EQ(engine.fractionStarted, fraction);
+    EXPECT_EQ(engine.memoryHeld, held);
+    EXPECT_EQ(engine.memoryValue, held ? 3.5 : 0.0);
+    EXPECT_EQ(engine.accumulator, entering ? 0.0 : 12.0);
+    EXPECT_EQ(engine.entryReformatted, entering);
+    EXPECT_EQ(engine.pendingOperation, OpNone);
+    EXPECT_EQ(engine.inError, 0);
   }
 }
 
@@ -199,17 +201,17 @@ TEST_F(EngineStateTest, AlteredStoredValuesAreTakenSafely) {
     std::filesystem::remove(StoreFile());
     Start();
     for (const StoredValue& v : c.stored) Store(v.name.c_str(), v.type, v.bytes);
-    Engine = CalcEngine();
-    Engine.shownValue = 5;
-    Engine.memoryValue = 6;
-    RestoreState();
-    EXPECT_EQ(Engine.shownValue, c.shown);
-    EXPECT_FALSE(std::isnan(Engine.shownValue));
-    EXPECT_EQ(Engine.displayText, c.display);
-    EXPECT_EQ(Engine.memoryValue, c.memory);
-    EXPECT_EQ(Engine.entering, c.entering);
-    EXPECT_EQ(Engine.memoryHeld, c.held);
-    EXPECT_EQ(Engine.inError, c.inError);
+    engine = CalcEngine();
+    engine.shownValue = 5;
+    engine.memoryValue = 6;
+    RestoreState(engine);
+    EXPECT_EQ(engine.shownValue, c.shown);
+    EXPECT_FALSE(std::isnan(engine.shownValue));
+    EXPECT_EQ(engine.displayText, c.display);
+    EXPECT_EQ(engine.memoryValue, c.memory);
+    EXPECT_EQ(engine.entering, c.entering);
+    EXPECT_EQ(engine.memoryHeld, c.held);
+    EXPECT_EQ(engine.inError, c.inError);
   }
 }
 
@@ -224,29 +226,29 @@ TEST_F(EngineStateTest, WithoutAUsableStoreNothingIsSavedAndDefaultsAreRestored)
   config.registryFile = (dir_ / "plain-file" / "registry.sqlite3").string();
   ASSERT_TRUE(DeviceStart(config));
   testing::internal::CaptureStderr();
-  Engine.shownValue = 12;
-  Engine.entering = 1;
-  SaveState();
-  Engine = CalcEngine();
-  Engine.shownValue = 4;
-  Engine.accumulator = 1;
-  RestoreState();
+  engine.shownValue = 12;
+  engine.entering = 1;
+  SaveState(engine);
+  engine = CalcEngine();
+  engine.shownValue = 4;
+  engine.accumulator = 1;
+  RestoreState(engine);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Engine.shownValue, 4.0);
-  EXPECT_EQ(Engine.displayText, u"4");
-  EXPECT_EQ(Engine.entering, 0);
-  EXPECT_EQ(Engine.accumulator, 4.0);
+  EXPECT_EQ(engine.shownValue, 4.0);
+  EXPECT_EQ(engine.displayText, u"4");
+  EXPECT_EQ(engine.entering, 0);
+  EXPECT_EQ(engine.accumulator, 4.0);
 }
 
 // The state a save with number n writes: every value follows from n, so a store
 // that mixes two saves is caught.
-void SetEngineFor(uint32_t n) {
-  Engine.shownValue = n;
-  Engine.memoryValue = -double(n);
-  Engine.entering = n & 1;
-  Engine.pointEntered = (n >> 1) & 1;
-  Engine.fractionStarted = (n >> 2) & 1;
-  Engine.memoryHeld = 1;
+void SetEngineFor(CalcEngine& engine, uint32_t n) {
+  engine.shownValue = n;
+  engine.memoryValue = -double(n);
+  engine.entering = n & 1;
+  engine.pointEntered = (n >> 1) & 1;
+  engine.fractionStarted = (n >> 2) & 1;
+  engine.memoryHeld = 1;
 }
 
 bool StoreIsIntact(const std::string& file) {
@@ -272,8 +274,8 @@ TEST_F(EngineStateTest, ASaveKilledAtAnyMomentLeavesOneWholeSave) {
     if (child == 0) {
       close(ready[0]);
       for (uint32_t n = round * 100000;; ++n) {
-        SetEngineFor(n);
-        SaveState();
+        SetEngineFor(engine, n);
+        SaveState(engine);
         if (ready[1] >= 0) {
           // One save is in; from here on the kill may land anywhere.
           (void)!write(ready[1], "s", 1);
@@ -295,15 +297,15 @@ TEST_F(EngineStateTest, ASaveKilledAtAnyMomentLeavesOneWholeSave) {
     ASSERT_TRUE(StoreIsIntact(StoreFile()));
     DeviceStop();
     Start();
-    Engine = CalcEngine();
-    RestoreState();
-    ASSERT_GE(Engine.shownValue, round * 100000.0) << "the first save of this round was lost";
-    auto n = uint32_t(Engine.shownValue);
-    EXPECT_EQ(Engine.memoryValue, -double(n));
-    EXPECT_EQ(Engine.entering, int32_t(n & 1));
-    EXPECT_EQ(Engine.pointEntered, int32_t((n >> 1) & 1));
-    EXPECT_EQ(Engine.fractionStarted, int32_t((n >> 2) & 1));
-    EXPECT_EQ(Engine.memoryHeld, 1);
+    engine = CalcEngine();
+    RestoreState(engine);
+    ASSERT_GE(engine.shownValue, round * 100000.0) << "the first save of this round was lost";
+    auto n = uint32_t(engine.shownValue);
+    EXPECT_EQ(engine.memoryValue, -double(n));
+    EXPECT_EQ(engine.entering, int32_t(n & 1));
+    EXPECT_EQ(engine.pointEntered, int32_t((n >> 1) & 1));
+    EXPECT_EQ(engine.fractionStarted, int32_t((n >> 2) & 1));
+    EXPECT_EQ(engine.memoryHeld, 1);
   }
 }
 

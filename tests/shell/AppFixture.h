@@ -17,6 +17,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "shell/Application.h"
+#include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "shell/Globals.h"
 #include "shell/SkinCommand.h"
 #include "skin/Skin.h"
 

@@ -10,12 +10,12 @@ class DisplayFit : public SkinDevice {
  protected:
   // A display of exactly the given width, in the bold font of a 20-pixel area.
   void Display(LONG width) {
-    TheSkin.keyRects[ColorEntryOf('e')] = RECT{3, 10, 3 + width, 30};
-    TheSkin.SetDisplayFont(TheSkin.keyRects[ColorEntryOf('e')]);
+    skin.keyRects[ColorEntryOf('e')] = RECT{3, 10, 3 + width, 30};
+    skin.SetDisplayFont(skin.keyRects[ColorEntryOf('e')]);
   }
-  static LONG Width(const Text& text) {
+  LONG Width(const Text& text) {
     HDC screen = GetDC(nullptr);
-    HFONT font = CreateFontIndirectW(&TheSkin.displayFont);
+    HFONT font = CreateFontIndirectW(&skin.displayFont);
     HFONT previous = SelectObject(screen, font);
     SIZE size{};
     GetTextExtentExPointW(screen, text.c_str(), int(text.size()), 0, nullptr, nullptr, &size);
@@ -43,10 +43,10 @@ TEST_F(DisplayFit, DigitsGoFromTheEndUntilTheTextFits) {
   const LONG seven = Width(u"1234567");
   ASSERT_GT(seven, Width(u"123456"));
   Display(seven);
-  EXPECT_EQ(FitToDisplay(u"123456789012"), u"1234567");
-  EXPECT_EQ(FitToDisplay(u"1234567"), u"1234567");
+  EXPECT_EQ(FitToDisplay(skin, u"123456789012"), u"1234567");
+  EXPECT_EQ(FitToDisplay(skin, u"1234567"), u"1234567");
   Display(seven - 1);
-  EXPECT_EQ(FitToDisplay(u"123456789012"), u"123456");
+  EXPECT_EQ(FitToDisplay(skin, u"123456789012"), u"123456");
 }
 
 TEST_F(DisplayFit, TheExponentStaysWhole) {
@@ -56,23 +56,23 @@ TEST_F(DisplayFit, TheExponentStaysWhole) {
                         u"1.e+100",         u"1e+100",         u"e+100"};
   for (size_t i = 1; i + 1 < std::size(steps); ++i) {
     Display(Width(steps[i]));
-    EXPECT_EQ(FitToDisplay(steps[0]), steps[i]) << i;
+    EXPECT_EQ(FitToDisplay(skin, steps[0]), steps[i]) << i;
   }
   Display(1);
-  EXPECT_EQ(FitToDisplay(steps[0]), u"e+100");
+  EXPECT_EQ(FitToDisplay(skin, steps[0]), u"e+100");
 }
 
 TEST_F(DisplayFit, ShortTextsStayWhole) {
   Display(1);
-  EXPECT_EQ(FitToDisplay(u"88888"), u"88888");
-  EXPECT_EQ(FitToDisplay(u""), u"");
-  EXPECT_EQ(FitToDisplay(u"e+1000"), u"e+1000");  // nothing before the 'e' to give up
+  EXPECT_EQ(FitToDisplay(skin, u"88888"), u"88888");
+  EXPECT_EQ(FitToDisplay(skin, u""), u"");
+  EXPECT_EQ(FitToDisplay(skin, u"e+1000"), u"e+1000");  // nothing before the 'e' to give up
 }
 
 TEST_F(DisplayFit, BeforeAnySkinEveryLongTextIsCutToFive) {
-  EXPECT_EQ(FitToDisplay(u"123456"), u"12345");
-  EXPECT_EQ(FitToDisplay(u"-0.000123456789"), u"-0.00");
-  EXPECT_EQ(FitToDisplay(u"12345"), u"12345");
+  EXPECT_EQ(FitToDisplay(skin, u"123456"), u"12345");
+  EXPECT_EQ(FitToDisplay(skin, u"-0.000123456789"), u"-0.00");
+  EXPECT_EQ(FitToDisplay(skin, u"12345"), u"12345");
 }
 
 }  // namespace

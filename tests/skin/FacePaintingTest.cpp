@@ -40,24 +40,24 @@ class FacePainting : public SkinDevice {
  protected:
   void Load(uint32_t textColor = 0xFFFFFF) {
     WriteFile("Windows/VexoCalc_P.gif", FacePicture(textColor).Bmp());
-    ASSERT_TRUE(LoadSkin());
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
     MakeBackBuffer();
   }
   void Paint(char key, const Text& text, int pressed) {
-    TheSkin.PaintFace(BackBuffer.dc, key, text, pressed);
+    skin.PaintFace(back.dc, face, key, text, pressed);
   }
-  static uint32_t At(int x, int y) {
-    COLORREF c = GetPixel(BackBuffer.dc, x, y);
+  uint32_t At(int x, int y) {
+    COLORREF c = GetPixel(back.dc, x, y);
     return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
   }
   // Every pixel of [x0, x1) × [y0, y1) has the colour.
-  static bool Area(int x0, int y0, int x1, int y1, uint32_t rgb) {
+  bool Area(int x0, int y0, int x1, int y1, uint32_t rgb) {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         if (At(x, y) != rgb) return false;
     return true;
   }
-  static int Count(int x0, int y0, int x1, int y1, uint32_t rgb) {
+  int Count(int x0, int y0, int x1, int y1, uint32_t rgb) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += At(x, y) == rgb;
@@ -80,14 +80,14 @@ TEST_F(FacePainting, AHeldKeyShowsThePressedPanelLessItsLastColumnAndRow) {
 
 TEST_F(FacePainting, TheCommaPictureStandsOnThePointKey) {
   Load();
-  TheSkin.separator = u',';
+  skin.separator = u',';
   Paint(0, u"", 0);
   EXPECT_TRUE(Area(14, 2, 23, 11, CommaNormal));
   EXPECT_TRUE(Area(23, 2, 24, 12, Normal));
   Paint('.', u"", 1);
   EXPECT_TRUE(Area(14, 2, 23, 11, CommaPressed));
 
-  TheSkin.separator = u'.';
+  skin.separator = u'.';
   Paint(0, u"", 0);
   EXPECT_TRUE(Area(14, 2, 24, 12, Normal));
   Paint('.', u"", 1);
@@ -96,13 +96,13 @@ TEST_F(FacePainting, TheCommaPictureStandsOnThePointKey) {
 
 TEST_F(FacePainting, TheMemoryIndicatorShowsOnTheSetMemoryKey) {
   Load();
-  TheSkin.memoryShown = 1;
+  skin.memoryShown = 1;
   Paint(0, u"", 0);
   EXPECT_TRUE(Area(26, 2, 35, 11, Indicator));
   EXPECT_TRUE(Area(35, 2, 36, 12, Normal));
   Paint('n', u"", 1);  // held: the pressed key over the indicator
   EXPECT_TRUE(Area(26, 2, 35, 11, Pressed));
-  TheSkin.memoryShown = 0;
+  skin.memoryShown = 0;
   Paint(0, u"", 0);
   EXPECT_TRUE(Area(26, 2, 36, 12, Normal));
 }
@@ -114,7 +114,7 @@ TEST_F(FacePainting, TheTextTakesThePressedPanelsLastPixelsColourInsideTheDispla
     EXPECT_GT(Count(2, 14, 37, 28, color), 20) << std::hex << color;
     // Drawn inside the display only: right and bottom exclusive.
     EXPECT_EQ(Count(0, 0, P, 14, color) + Count(0, 28, P, H, color) + Count(37, 0, P, H, color), 0);
-    ResetSkinGlobals();
+    ResetSkin();
   }
 }
 
@@ -128,10 +128,10 @@ TEST_F(FacePainting, ALongTextIsClippedAtTheDisplaysLeftEdge) {
 TEST_F(FacePainting, WithoutAnImageNothingOfItIsRead) {
   Load();
   Paint(0, u"", 0);
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
-  TheSkin.separator = u',';
-  TheSkin.memoryShown = 1;
+  skin.image.Release();
+  skin.panelWidth = 0;
+  skin.separator = u',';
+  skin.memoryShown = 1;
   // Between a failed reload and the quit: no pressed key, comma or indicator, no
   // read of the released image; the buffer keeps what it showed.
   Paint('7', u"123", 1);
@@ -142,14 +142,20 @@ TEST_F(FacePainting, WithoutAnImageNothingOfItIsRead) {
 // texts fitted, the face copied to the screen.
 class PaintWindowTest : public FacePainting {
  protected:
+  // The window paints the face of the test that made it, as the shell's does.
+  static inline PaintWindowTest* painting = nullptr;
   static LRESULT Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_PAINT) {
-      PaintWindow(w);
+    if (m == WM_PAINT && painting) {
+      PaintWindowTest& t = *painting;
+      FaceState state{0, 0, FaceDisplayText(t.engine, t.messages, t.skin), t.skin.separator,
+                      t.engine.IsMemoryHeld() ? 1 : 0};
+      PaintWindow(w, t.skin, t.face, t.back, state);
       return 0;
     }
     return DefWindowProcW(w, m, wp, lp);
   }
   void SetUp() override {
+    painting = this;
     FacePainting::SetUp();
     Load();
     WNDCLASSW wc{};
@@ -159,17 +165,18 @@ class PaintWindowTest : public FacePainting {
     window_ = CreateWindowExW(0, u"FACE", u"Face", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
-    Messages.error = u"Oops";
-    Messages.bigNumberError = u"Too big";
-    Messages.undefined = u"Nope";
-    Engine.ClearKey();
-    Engine.decimalSeparator = u'.';
+    messages.error = u"Oops";
+    messages.bigNumberError = u"Too big";
+    messages.undefined = u"Nope";
+    engine.ClearKey();
+    engine.decimalSeparator = u'.';
   }
   void TearDown() override {
-    Engine.ClearKey();
-    Messages = MessageTexts{};
+    engine.ClearKey();
+    messages = MessageTexts{};
     DestroyWindow(window_);
     FacePainting::TearDown();
+    painting = nullptr;
   }
   // The display area as the screen shows it after a repaint.
   std::vector<uint32_t> Shown() {
@@ -194,8 +201,8 @@ class PaintWindowTest : public FacePainting {
     return area;
   }
   void ShowError(const char16_t* code) {
-    Engine.displayText = code;
-    Engine.inError = 1;
+    engine.displayText = code;
+    engine.inError = 1;
   }
   HWND window_ = nullptr;
 };
@@ -207,31 +214,31 @@ TEST_F(PaintWindowTest, ErrorCodesShowAsMessageTexts) {
   } cases[] = {{u"Error", u"Oops"}, {u"BigNumberError", u"Too big"}, {u"Undefined", u"Nope"}};
   for (const auto& c : cases) {
     ShowError(c.code);
-    EXPECT_EQ(FaceDisplayText(), c.shown);
+    EXPECT_EQ(FaceDisplayText(engine, messages, skin), c.shown);
     EXPECT_EQ(Shown(), Drawn(c.shown));
   }
 }
 
 TEST_F(PaintWindowTest, OnlyTheWordAndOneCharacterIsAnErrorCode) {
   ShowError(u"Errorx");  // prepared "Errorx.": the word with two more characters
-  EXPECT_EQ(FaceDisplayText(), FitToDisplay(u"Errorx."));
-  Messages.error = u"A message far too long for this little display";
+  EXPECT_EQ(FaceDisplayText(engine, messages, skin), FitToDisplay(skin, u"Errorx."));
+  messages.error = u"A message far too long for this little display";
   ShowError(u"Error");
-  EXPECT_EQ(FaceDisplayText(), Messages.error);  // never shortened
+  EXPECT_EQ(FaceDisplayText(engine, messages, skin), messages.error);  // never shortened
 }
 
 TEST_F(PaintWindowTest, NumbersAreFittedAndTheMemoryFlagRead) {
-  Engine.displayText = u"123456789";
-  Engine.entering = 1;
-  Text shown = FaceDisplayText();
-  EXPECT_EQ(shown, FitToDisplay(u"123456789."));
+  engine.displayText = u"123456789";
+  engine.entering = 1;
+  Text shown = FaceDisplayText(engine, messages, skin);
+  EXPECT_EQ(shown, FitToDisplay(skin, u"123456789."));
   EXPECT_LT(shown.size(), 10u);  // 35 pixels hold fewer than ten bold digits
   EXPECT_EQ(Shown(), Drawn(shown));
 
-  Engine.memoryHeld = 1;
-  Engine.memoryValue = 2;
+  engine.memoryHeld = 1;
+  engine.memoryValue = 2;
   Shown();
-  EXPECT_EQ(TheSkin.memoryShown, 1);
+  EXPECT_EQ(skin.memoryShown, 1);
 }
 
 }  // namespace
@@ -243,7 +250,7 @@ namespace {
 TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
   Load();
   Paint(0, u"", 0);
-  PaintKeyOverlay(BackBuffer.dc);  // no main window: the face at the origin
+  PaintKeyOverlay(back.dc, skin);  // no main window: the face at the origin
   EXPECT_EQ(At(2, 2), ColorOf('7'));
   EXPECT_EQ(At(10, 10), ColorOf('7'));
   EXPECT_EQ(At(5, 5), Normal);
@@ -260,7 +267,7 @@ TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
   GetWindowRect(main, &w);
   ASSERT_GT(w.top, 0);
   Paint(0, u"", 0);
-  PaintKeyOverlay(BackBuffer.dc);
+  PaintKeyOverlay(back.dc, skin);
   EXPECT_EQ(At(2, w.top + 2), ColorOf('7'));
   EXPECT_EQ(At(2, 2), Normal);
   DestroyWindow(main);
@@ -269,7 +276,7 @@ TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
 TEST_F(FacePainting, KeyOutlinesCarryTheirCodeWhereItFits) {
   Load();
   Paint(0, u"", 0);
-  PaintKeyOverlay(BackBuffer.dc);
+  PaintKeyOverlay(back.dc, skin);
   // The display region holds its label 'e' in white; the 7, ten pixels square, is
   // too small for one and shows the face inside its outline.
   EXPECT_GT(Count(3, 15, 37, 28, 0xFFFFFF), 5);

@@ -48,28 +48,28 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
     WriteFile(std::string("Windows/") + names[i] + ".gif", SkinFile(20 + i));
   for (const auto& c : cases) {
     StartDevice(c.cx, c.cy);
-    ASSERT_TRUE(LoadSkin()) << c.cx << "x" << c.cy;
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr)) << c.cx << "x" << c.cy;
     int expected = 0;
     for (int i = 0; i < 6; ++i)
       if (std::string(names[i]) == c.name) expected = 20 + i;
-    EXPECT_EQ(TheSkin.panelWidth, expected) << c.cx << "x" << c.cy << " wants " << c.name;
-    EXPECT_EQ(TheSkin.image.width, 3 * expected);
+    EXPECT_EQ(skin.panelWidth, expected) << c.cx << "x" << c.cy << " wants " << c.name;
+    EXPECT_EQ(skin.image.width, 3 * expected);
   }
 }
 
 TEST_F(LoadSkinTest, ALoadFillsTheImageRectanglesFaceAndFont) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin());
-  EXPECT_EQ(TheSkin.image.height, 40);
-  EXPECT_EQ(TheSkin.image.stride, (120 * 3 + 3) / 4 * 4);
+  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  EXPECT_EQ(skin.image.height, 40);
+  EXPECT_EQ(skin.image.stride, (120 * 3 + 3) / 4 * 4);
   RECT r{};
-  TheSkin.KeyRect('7', &r);
+  skin.KeyRect('7', &r);
   EXPECT_EQ(r.left, 2);
   EXPECT_EQ(r.bottom, 29);
-  EXPECT_EQ(TheSkin.displayFont.lfHeight, 3 - 13);
-  EXPECT_EQ(TheSkin.displayFont.lfWeight, 700);
-  ASSERT_NE(FaceBackground.memoryDc, nullptr);
-  EXPECT_EQ(GetPixel(FaceBackground.memoryDc, 5, 5), RGB(0x20, 0x20, 0x20));
+  EXPECT_EQ(skin.displayFont.lfHeight, 3 - 13);
+  EXPECT_EQ(skin.displayFont.lfWeight, 700);
+  ASSERT_NE(face.memoryDc, nullptr);
+  EXPECT_EQ(GetPixel(face.memoryDc, 5, 5), RGB(0x20, 0x20, 0x20));
   // Missing settings were written back with their defaults.
   EXPECT_EQ(ReadSetting(u"SkinFolder"), u"\\Windows");
   EXPECT_EQ(ReadSetting(u"FileType"), u"gif");
@@ -79,16 +79,16 @@ TEST_F(LoadSkinTest, SettingsNameTheFolderAndType) {
   WriteFile("Skins/VexoCalc_P.bmp", SkinFile(30));
   WriteSetting(u"SkinFolder", u"\\Skins");
   WriteSetting(u"FileType", u"bmp");
-  ASSERT_TRUE(LoadSkin());
-  EXPECT_EQ(TheSkin.panelWidth, 30);
+  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  EXPECT_EQ(skin.panelWidth, 30);
 }
 
 TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
   for (int width : {720, 722}) {
     Picture p(width, 10);
     WriteFile("Windows/VexoCalc_P.gif", p.Bmp());
-    ASSERT_TRUE(LoadSkin());
-    EXPECT_EQ(TheSkin.panelWidth, 240) << width;
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    EXPECT_EQ(skin.panelWidth, 240) << width;
   }
 }
 
@@ -107,7 +107,7 @@ class LoadSkinFailure : public SkinDevice {
   }
   std::string LoadFailing() {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSkin());
+    EXPECT_FALSE(LoadSkin(skin, face, dictionary, nullptr));
     return ::testing::internal::GetCapturedStderr();
   }
 };
@@ -124,22 +124,22 @@ TEST_F(LoadSkinFailure, AMissingSkinIsReportedTheFallbackStartsAndTheProgramQuit
   int code = -1;
   EXPECT_FALSE(DevicePump(0, &code));
   EXPECT_EQ(code, 0);
-  EXPECT_FALSE(TheSkin.HasImage());
-  EXPECT_EQ(TheSkin.panelWidth, 0);
+  EXPECT_FALSE(skin.HasImage());
+  EXPECT_EQ(skin.panelWidth, 0);
 }
 
 TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin());
-  const LONG font = TheSkin.displayFont.lfHeight;
+  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  const LONG font = skin.displayFont.lfHeight;
   // A rotation to a shape whose file is missing.
   std::filesystem::remove(UserRoot() / "Windows/VexoCalc_P.gif");
   WriteFile("Windows/VexoCalc_P.gif", "GIF89a truncated");
   std::string said = LoadFailing();
   EXPECT_NE(said.find("VexoCalc_P.gif"), std::string::npos);
-  EXPECT_FALSE(TheSkin.HasImage());
-  EXPECT_EQ(TheSkin.image.pixels, nullptr);
-  EXPECT_EQ(TheSkin.displayFont.lfHeight, font);  // left as it was
+  EXPECT_FALSE(skin.HasImage());
+  EXPECT_EQ(skin.image.pixels, nullptr);
+  EXPECT_EQ(skin.displayFont.lfHeight, font);  // left as it was
 }
 
 TEST_F(LoadSkinFailure, TheMessageTakesThePathLiterally) {
@@ -148,8 +148,7 @@ TEST_F(LoadSkinFailure, TheMessageTakesThePathLiterally) {
   // whole path however long.
   const Text folder = u"\\Skins %s and %n and %d " + Text(120, u'x');
   WriteSetting(u"SkinFolder", folder);
-  TheDictionary.pairs.Add(u"Error. Cannot load the skin file:\n%s", u"Kein Skin (%n): %s / %s");
-  DictionaryLoaded = TRUE;
+  dictionary.pairs.Add(u"Error. Cannot load the skin file:\n%s", u"Kein Skin (%n): %s / %s");
   InstallLauncher("calc.exe");
   std::string said = LoadFailing();
   std::string path = "\\Skins %s and %n and %d " + std::string(120, 'x') + "\\VexoCalc_P.gif";
@@ -180,7 +179,7 @@ TEST_F(LoadSkinFailure, BadFilesAreRefusedWithoutACrash) {
   for (const std::string& bytes : bad) {
     WriteFile("Windows/VexoCalc_P.gif", bytes);
     LoadFailing();
-    EXPECT_FALSE(TheSkin.HasImage());
+    EXPECT_FALSE(skin.HasImage());
     DevicePump();
   }
   // A folder in the file's place is no file.

@@ -8,6 +8,7 @@
 
 #include "localization/MessageTexts.h"
 #include "platform/Utf8.h"
+#include "shell/ProgramResources.h"
 #include "skin/SkinCheck.h"
 #include "SkinFixture.h"
 
@@ -32,7 +33,7 @@ const char16_t* const Languages[] = {
 class ShippedSkins : public SkinDevice {
  protected:
   void StartBundled(int width, int height) {
-    ResetSkinGlobals();
+    ResetSkin();
     DeviceStop();
     DeviceConfig config;
     config.width = width;
@@ -41,6 +42,7 @@ class ShippedSkins : public SkinDevice {
     // The sample dictionaries are read from the data folder itself.
     config.userRoot = Data.string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
   }
 
   // The three messages as the program fills them with the language's dictionary.
@@ -62,8 +64,8 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
   for (auto [cx, cy] : Screens) {
     SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy));
     StartBundled(cx, cy);
-    ASSERT_TRUE(LoadSkin());
-    SkinCheckResult r = CheckSkin(TheSkin);
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    SkinCheckResult r = CheckSkin(skin);
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
     EXPECT_TRUE(r.strayColors.empty());
@@ -74,7 +76,7 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
     EXPECT_EQ(r.panelWidth, cx);
     EXPECT_GE(r.height, client);
     RECT rect[KeyCount];
-    for (int i = 0; i < KeyCount; ++i) TheSkin.KeyRect(char(ColorKeyTable[i].code), &rect[i]);
+    for (int i = 0; i < KeyCount; ++i) skin.KeyRect(char(ColorKeyTable[i].code), &rect[i]);
     auto at = [&](char code) { return rect[ColorEntryOf(code)]; };
     for (int i = 0; i < KeyCount; ++i) {
       const char code = char(ColorKeyTable[i].code);
@@ -99,23 +101,23 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
   for (auto [cx, cy] : Screens) {
     SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy));
     StartBundled(cx, cy);
-    ASSERT_TRUE(LoadSkin());
+    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
     MakeBackBuffer();
     RECT d{};
-    TheSkin.KeyRect('e', &d);
+    skin.KeyRect('e', &d);
     // The face without text, to tell the text's pixels from the display's own.
-    TheSkin.PaintFace(BackBuffer.dc, 0, u"", 0);
+    skin.PaintFace(back.dc, face, 0, u"", 0);
     std::vector<COLORREF> blank;
     for (LONG y = d.top; y < d.bottom; ++y)
-      for (LONG x = d.left; x < d.right; ++x) blank.push_back(GetPixel(BackBuffer.dc, x, y));
+      for (LONG x = d.left; x < d.right; ++x) blank.push_back(GetPixel(back.dc, x, y));
     auto inkColumns = [&](const Text& text, int* leftInk) {
-      TheSkin.PaintFace(BackBuffer.dc, 0, text, 0);
+      skin.PaintFace(back.dc, face, 0, text, 0);
       int ink = 0;
       *leftInk = 0;
       size_t i = 0;
       for (LONG y = d.top; y < d.bottom; ++y)
         for (LONG x = d.left; x < d.right; ++x, ++i)
-          if (GetPixel(BackBuffer.dc, x, y) != blank[i]) {
+          if (GetPixel(back.dc, x, y) != blank[i]) {
             ++ink;
             if (x < d.left + MessageSpare) ++*leftInk;
           }
@@ -125,7 +127,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     for (const char16_t* language : Languages) {
       SCOPED_TRACE(language ? ToUtf8(language) : "English");
       const std::vector<Text> messages = MessagesOf(language);
-      SkinCheckResult r = CheckSkin(TheSkin, messages);
+      SkinCheckResult r = CheckSkin(skin, messages);
       EXPECT_TRUE(r.MessagesFit());
       EXPECT_TRUE(r.NumberFits()) << ToUtf8(r.number.text);
       for (const Text& message : messages) {
@@ -135,7 +137,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
       }
     }
     for (const Text number : {u"-1.23456789e-100", u"-123456789.12", u"888888888888"}) {
-      const Text fitted = FitToDisplay(number);
+      const Text fitted = FitToDisplay(skin, number);
       int leftInk = 0;
       EXPECT_GT(inkColumns(fitted, &leftInk), 0);
       EXPECT_EQ(leftInk, 0) << ToUtf8(fitted);

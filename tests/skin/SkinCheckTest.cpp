@@ -21,10 +21,10 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   map(40, 20, 41, 21, ColorOf('9') + 8);  // a near miss: blue off by 8
   map(50, 20, 50, 20, 0xFFFFFF);          // white and black name no key, silently
   p.Fill(2 * P - 1, H - 1, 2 * P - 1, H - 1, 0x00FF00);
-  SetImage(TheSkin, p);
-  TheSkin.BuildKeyRects();
+  SetImage(skin, p);
+  skin.BuildKeyRects();
 
-  SkinCheckResult r = CheckSkin(TheSkin);
+  SkinCheckResult r = CheckSkin(skin);
   EXPECT_EQ(r.panelWidth, P);
   EXPECT_EQ(r.height, H);
   EXPECT_TRUE(r.present[ColorEntryOf('7')]);
@@ -46,10 +46,10 @@ TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
   constexpr int P = 200, H = 40;
   Picture p(3 * P, H);
   p.Fill(2 * P + 5, 5, 2 * P + 185, 25, ColorOf('e'));
-  SetImage(TheSkin, p);
-  TheSkin.BuildKeyRects();
+  SetImage(skin, p);
+  skin.BuildKeyRects();
 
-  SkinCheckResult r = CheckSkin(TheSkin, {u"Result too large", u"Error"});
+  SkinCheckResult r = CheckSkin(skin, {u"Result too large", u"Error"});
   EXPECT_EQ(r.displayWidth, 180);
   EXPECT_TRUE(r.DigitsFit());
   ASSERT_EQ(r.messages.size(), 2u);
@@ -68,9 +68,9 @@ TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
   const int32_t wide = r.messages[0].width + MessageSpare;
   Picture q(3 * (wide + 10), H);
   q.Fill(2 * (wide + 10), 5, 2 * (wide + 10) + wide, 25, ColorOf('e'));
-  SetImage(TheSkin, q);
-  TheSkin.BuildKeyRects();
-  EXPECT_TRUE(CheckSkin(TheSkin, {u"Result too large"}).MessagesFit());
+  SetImage(skin, q);
+  skin.BuildKeyRects();
+  EXPECT_TRUE(CheckSkin(skin, {u"Result too large"}).MessagesFit());
 }
 
 TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
@@ -79,9 +79,9 @@ TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
   p.Fill(2 * P + 0, 0, 2 * P + 9, 9, ColorOf('1'));
   p.Fill(2 * P + 10, 0, 2 * P + 19, 9, ColorOf('2'));  // starts on the 1's last column + 1
   p.Fill(2 * P + 0, 10, 2 * P + 9, 19, ColorOf('4'));
-  SetImage(TheSkin, p);
-  TheSkin.BuildKeyRects();
-  EXPECT_TRUE(CheckSkin(TheSkin).overlaps.empty());
+  SetImage(skin, p);
+  skin.BuildKeyRects();
+  EXPECT_TRUE(CheckSkin(skin).overlaps.empty());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A headless device with its own temporary device root and an in-memory registry,
-// synthetic skin pictures written as files into that root, and the skin globals
-// put back to their start state around every test.
+// synthetic skin pictures written as files into that root, and the skin and the
+// objects the shell would hand it, owned by each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/CalcEngine.h"
 #include "localization/Dictionary.h"
+#include "localization/MessageTexts.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "shell/ProgramResources.h"
 #include "skin/Skin.h"
 
 inline uint32_t ColorOf(char code) {
@@ -67,44 +70,18 @@ inline void SetImage(Skin& skin, const Picture& picture) {
   skin.panelWidth = picture.width / 3;
 }
 
-inline void ResetSkinGlobals() {
-  if (BackBuffer.dc) {
-    SelectObject(BackBuffer.dc, BackBuffer.displaced);
-    DeleteObject(BackBuffer.bitmap);
-    DeleteDC(BackBuffer.dc);
-  }
-  if (FaceBackground.memoryDc) {
-    SelectObject(FaceBackground.memoryDc, FaceBackground.previous);
-    if (FaceBackground.bitmap) DeleteObject(FaceBackground.bitmap);
-    DeleteDC(FaceBackground.memoryDc);
-  }
-  if (FaceBackground.screenDc) ReleaseDC(nullptr, FaceBackground.screenDc);
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
-  TheSkin.BuildKeyRects();
-  TheSkin.displayFont = LOGFONTW{};
-  TheSkin.memoryShown = 0;
-  TheSkin.separator = 0;
-  FaceBackground = FaceBackgroundHandles{};
-  BackBuffer = BackBufferHandles{};
-  PressedKey = 0;
-  PressedInside = 0;
-}
-
 class SkinDevice : public ::testing::Test {
  protected:
   void SetUp() override { StartDevice(240, 320); }
   void TearDown() override {
-    ResetSkinGlobals();
-    TheDictionary.pairs.Clear();
-    DictionaryLoaded = FALSE;
+    ResetSkin();
     if (started_) DeviceStop();
     std::error_code ignored;
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
 
   void StartDevice(int width, int height) {
-    ResetSkinGlobals();
+    ResetSkin();
     if (started_) DeviceStop();
     if (root_.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "vexo-skin-XXXXXX").string();
@@ -120,6 +97,7 @@ class SkinDevice : public ::testing::Test {
     config.userRoot = UserRoot().string();
     config.bundledRoot = (root_ / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     started_ = true;
   }
 
@@ -142,12 +120,44 @@ class SkinDevice : public ::testing::Test {
   // The screen-sized back buffer the main window keeps, made the way it makes it.
   void MakeBackBuffer() {
     HDC screen = GetDC(nullptr);
-    BackBuffer.dc = CreateCompatibleDC(screen);
-    BackBuffer.bitmap = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES),
-                                               GetDeviceCaps(screen, VERTRES));
-    BackBuffer.displaced = SelectObject(BackBuffer.dc, BackBuffer.bitmap);
+    back.dc = CreateCompatibleDC(screen);
+    back.bitmap = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES),
+                                         GetDeviceCaps(screen, VERTRES));
+    back.displaced = SelectObject(back.dc, back.bitmap);
     ReleaseDC(nullptr, screen);
   }
+
+  // Releases what a load or a test made and puts the skin back to its start state.
+  void ResetSkin() {
+    if (back.dc) {
+      SelectObject(back.dc, back.displaced);
+      DeleteObject(back.bitmap);
+      DeleteDC(back.dc);
+    }
+    if (face.memoryDc) {
+      SelectObject(face.memoryDc, face.previous);
+      if (face.bitmap) DeleteObject(face.bitmap);
+      DeleteDC(face.memoryDc);
+    }
+    if (face.screenDc) ReleaseDC(nullptr, face.screenDc);
+    skin.image.Release();
+    skin.panelWidth = 0;
+    skin.BuildKeyRects();
+    skin.displayFont = LOGFONTW{};
+    skin.memoryShown = 0;
+    skin.separator = 0;
+    face = FaceBackgroundHandles{};
+    back = BackBufferHandles{};
+  }
+
+  // What the shell owns and hands to the skin: the skin, the face pictures, the
+  // engine and texts whose display the face shows, the dictionary of the messages.
+  Skin skin;
+  FaceBackgroundHandles face{};
+  BackBufferHandles back{};
+  CalcEngine engine;
+  MessageTexts messages;
+  Dictionary dictionary;
 
  private:
   std::filesystem::path root_;

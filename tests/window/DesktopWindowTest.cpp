@@ -26,6 +26,7 @@
 #include "platform/src/Host.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "shell/ProgramResources.h"
 #include "support/Spawn.h"
 
 namespace fs = std::filesystem;
@@ -135,10 +136,12 @@ class DesktopWindow : public ::testing::Test {
     config.zoom = Zoom;
     config.singleInstance = true;
     ASSERT_TRUE(DeviceStart(config));
+    DeviceSetResources(ProgramResources());
     started_ = true;
     WNDCLASSW wc{};
     wc.lpfnWndProc = RecordingProc;
     wc.lpszClassName = ClassName;
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), 105);  // the desktop shows the class's icon
     ASSERT_NE(RegisterClassW(&wc), 0);
     window_ = CreateWindowExW(0, ClassName, Title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);

@@ -1,3 +1,0 @@
-#include "engine/CalcEngine.h"
-
-CalcEngine Engine;
