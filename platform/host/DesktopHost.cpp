@@ -176,6 +176,7 @@ class DesktopHost final : public Host {
     // needs. Programs started later get the variable as it was.
     const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    InstallX11ErrorFilter();  // before SDL's own, which calls it
     const int init = SDL_Init(SDL_INIT_VIDEO);
     if (!composeChosen) unsetenv("XCOMPOSEFILE");
     if (init != 0) return NoDisplay(SDL_GetError());
@@ -185,7 +186,6 @@ class DesktopHost final : public Host {
       Shutdown();
       return NoDisplay("");
     }
-    if (driver == "x11") InstallX11ErrorFilter();
 
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
@@ -744,6 +744,7 @@ class DesktopHost final : public Host {
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    xWindow_ = 0;
     if (videoUp_) SDL_Quit();
     videoUp_ = false;
   }

@@ -44,7 +44,7 @@ Call Borrow(const char* name) {
 }  // namespace
 
 void InstallX11ErrorFilter() {
-  // SDL may unload Xlib at shutdown and load a fresh copy at the next start, so
+  // Xlib may be unloaded at shutdown and a fresh copy loaded at the next start, so
   // the handlers are installed at every start, never chained to themselves.
   forgottenWindow = 0;
   if (auto setHandler = Borrow<XErrorHandler (*)(XErrorHandler)>("XSetErrorHandler")) {

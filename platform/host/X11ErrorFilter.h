@@ -8,7 +8,9 @@
 // keeps is already in its store. Nothing happens when X is not in use.
 #pragma once
 
-// Call after the video subsystem is up; repeated calls are harmless.
+// Call before the video subsystem starts: SDL keeps the handler it finds, calls it
+// from its own and puts it back before it disconnects, when the errors about a
+// window destroyed from outside arrive. Repeated calls are harmless.
 void InstallX11ErrorFilter();
 // Errors about this window (an X window id) are expected from now on.
 void X11ErrorFilterForgetWindow(unsigned long window);
