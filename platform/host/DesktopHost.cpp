@@ -784,12 +784,13 @@ std::unique_ptr<Host> MakeDesktopHost() { return std::make_unique<DesktopHost>()
 
 void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 
-#if defined(__has_feature)
+// GCC's own macro first: Xlib's headers define a __has_feature that always says no.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VEXO_ADDRESS_SANITIZER 1
 #endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define VEXO_ADDRESS_SANITIZER 1
 #endif
 #ifdef VEXO_ADDRESS_SANITIZER
 // Memory that outlives every run by the libraries' design, not ours to free: SDL
