@@ -517,6 +517,10 @@ TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
   Keys({"ctrl+q"});
   EXPECT_EQ(Wait(program, 3s), 0);
   Forget(program);
-  EXPECT_EQ(Read(log), "vexocalc: zoom 16 does not fit the display; using zoom " +
-                           std::to_string(fits) + "\n");
+  // The program's own lines (a sanitizer build adds its report after them).
+  std::string said = Read(log);
+  said = said.substr(
+      0, said.find("\n---") == std::string::npos ? said.size() : said.find("\n---") + 1);
+  EXPECT_EQ(said, "vexocalc: zoom 16 does not fit the display; using zoom " + std::to_string(fits) +
+                      "\n");
 }
