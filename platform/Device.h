@@ -61,6 +61,14 @@ void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOU
 void InputChar(char16_t unit);                             // one WM_CHAR per code unit
 void InputKeyDown(WORD virtualKey, bool control);          // WM_KEYDOWN (accelerators)
 void InputClose();                                         // WM_CLOSE to the foreground window
+// The desktop's own keys for the foreground window's menu bar. A command runs in
+// order with the input before it, as choosing its item would: its pop-up is prepared
+// first (WM_INITMENUPOPUP), and a greyed item, or a command no pop-up offers, does
+// nothing. With standIn, that text is the clipboard's while the command runs (the X
+// primary selection replayed by Paste).
+void InputMenuCommand(WORD command, const std::u16string* standIn = nullptr);
+void InputOpenMenu(int button);  // as tapping the menu bar's button
+bool InputCloseMenu();           // false when no pop-up was open
 
 // Runs every message that is waiting, the paints of an idle queue and the timers
 // that are due, then returns. Headless, waitMs advances the virtual clock that far

@@ -51,7 +51,17 @@ struct ResourceIcon {
   std::vector<ResourceIconPicture> pictures;  // largest first
 };
 
+// What the desktop's own keys run in the program: Ctrl+C and Ctrl+Insert send the
+// copy command, Ctrl+V, Shift+Insert and a middle click the paste command, F10 opens
+// the menu bar's button; a command of 0 leaves its keys doing nothing.
+struct DesktopCommands {
+  UINT copy = 0;
+  UINT paste = 0;
+  int menuButton = 0;
+};
+
 struct ResourceTables {
+  DesktopCommands desktop;
   std::vector<ResourceString> strings;
   std::vector<ResourceMenu> menus;
   std::vector<ResourceMenuBar> menuBars;

@@ -64,8 +64,34 @@ void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A typed character's key. Keyboards of other scripts type their own digits and
+// signs; cutting those to their low 8 bits would make 'у' (U+0443) the clear key
+// 'C' and 'а' (U+0430) the 0, so every character above 255 that is not in the
+// table types nothing. Pasted text keeps its own rule (see PasteText).
+struct TypedRange {
+  char16_t first, last;
+  char key;  // for the first; a range of digits counts on from it
+};
+constexpr TypedRange TypedKeys[] = {
+    {0x00D7, 0x00D7, '*'},  // multiplication sign
+    {0x00F7, 0x00F7, '/'},  // division sign
+    {0x0660, 0x0669, '0'},  // Arabic-Indic digits
+    {0x06F0, 0x06F9, '0'},  // Eastern Arabic-Indic digits
+    {0x2212, 0x2212, '-'},  // minus sign
+    {0xFF10, 0xFF19, '0'},  // fullwidth digits
+};
+
+KeyCode TypedKey(WPARAM character) {
+  for (const TypedRange& range : TypedKeys)
+    if (character >= range.first && character <= range.last)
+      return KeyCode(range.key + (character - range.first));
+  return character <= 0xFF ? KeyCode(character) : 0;
+}
+
 void OnChar(HWND window, WPARAM character) {
-  PressKey(window, 0, 0, KeyCode(character & 0xFF));
+  KeyCode key = TypedKey(character);
+  if (key == 0) return;
+  PressKey(window, 0, 0, key);
   PressedInside = 1;
   Sleep(TypedKeyHoldMs);
   ReleaseKey(window);

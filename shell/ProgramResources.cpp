@@ -1,5 +1,6 @@
 #include "shell/ProgramResources.h"
 
+#include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -19,6 +20,8 @@ std::vector<ResourceMenuItem> MenuItems(const resources::MenuEntry* entries, siz
 
 ResourceTables ProgramResources() {
   ResourceTables tables;
+  // The Edit menu is the menu bar's first button.
+  tables.desktop = DesktopCommands{resources::CommandCopy, resources::CommandPaste, 0};
   for (const resources::StringEntry& s : resources::Strings())
     tables.strings.push_back(ResourceString{s.id, s.text});
   for (const resources::MenuTable& m : resources::Menus())

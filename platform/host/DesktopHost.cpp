@@ -2,8 +2,11 @@
 // pixels, the mouse as the stylus, typed text as characters, the system clipboard,
 // SDL's message box and a short tone for the beep.
 //
-// Keys of the window itself (not the device's): F11 turns the device a quarter
-// turn; F2 outlines the keys on the face for skin authors, without touching the device.
+// Keys of the window itself (not the device's) are one table, KeyTable: the
+// desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
+// a quarter turn, F2 outlines the keys on the face for skin authors. Ctrl, left Alt
+// and Super never type a character; AltGr does, as layouts need it. A middle click
+// pastes the primary selection, as X programs do, and Copy offers its text there too.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
@@ -14,12 +17,17 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -42,6 +50,7 @@
 #include "platform/src/GdiObjects.h"
 #include "platform/src/Host.h"
 #include "platform/src/Input.h"
+#include "platform/src/ResourceObjects.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/Utf8.h"
 
@@ -60,6 +69,75 @@ constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
 constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
 constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
+
+enum class KeyAction {
+  Accelerator,  // WM_KEYDOWN with Ctrl for the program's accelerators
+  Character,    // a WM_CHAR of its own
+  Copy,         // the program's copy command, run through its menu so that its rules hold
+  Paste,        // the program's paste command, likewise
+  OpenMenu,     // the program's menu-bar button
+  ClearOrCloseMenu,
+  Rotate,
+  Outline,
+};
+
+enum class KeyMods { Plain, Shift, Control };  // Plain also takes Shift
+
+struct KeyBinding {
+  SDL_Keycode first, last;
+  KeyMods mods;
+  KeyAction action;
+  WORD value;  // the character or, for a range, the first letter
+};
+
+// The first row that matches a key wins.
+constexpr KeyBinding KeyTable[] = {
+    {SDLK_c, SDLK_c, KeyMods::Control, KeyAction::Copy, 0},
+    {SDLK_INSERT, SDLK_INSERT, KeyMods::Control, KeyAction::Copy, 0},
+    {SDLK_v, SDLK_v, KeyMods::Control, KeyAction::Paste, 0},
+    {SDLK_INSERT, SDLK_INSERT, KeyMods::Shift, KeyAction::Paste, 0},
+    {SDLK_a, SDLK_z, KeyMods::Control, KeyAction::Accelerator, 'A'},
+    {SDLK_0, SDLK_9, KeyMods::Control, KeyAction::Accelerator, '0'},
+    {SDLK_RETURN, SDLK_RETURN, KeyMods::Plain, KeyAction::Character, u'\r'},
+    {SDLK_KP_ENTER, SDLK_KP_ENTER, KeyMods::Plain, KeyAction::Character, u'\r'},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, KeyMods::Plain, KeyAction::Character, u'\b'},
+    {SDLK_ESCAPE, SDLK_ESCAPE, KeyMods::Plain, KeyAction::ClearOrCloseMenu, u'c'},
+    {SDLK_F10, SDLK_F10, KeyMods::Plain, KeyAction::OpenMenu, 0},
+    {SDLK_F11, SDLK_F11, KeyMods::Plain, KeyAction::Rotate, 0},
+    {SDLK_F2, SDLK_F2, KeyMods::Plain, KeyAction::Outline, 0},
+};
+
+// Modifiers under which no key types and no row matches; AltGr (right Alt) is
+// not among them.
+constexpr Uint16 BlockingMods = KMOD_LALT | KMOD_GUI;
+
+void RunCommand(UINT command) {
+  if (command) InputMenuCommand(WORD(command));
+}
+
+const KeyBinding* FindBinding(const SDL_Keysym& key) {
+  if (key.mod & BlockingMods) return nullptr;
+  KeyMods held = (key.mod & KMOD_CTRL)    ? KeyMods::Control
+                 : (key.mod & KMOD_SHIFT) ? KeyMods::Shift
+                                          : KeyMods::Plain;
+  for (const KeyBinding& row : KeyTable) {
+    bool mods = row.mods == held || (row.mods == KeyMods::Plain && held == KeyMods::Shift);
+    if (mods && key.sym >= row.first && key.sym <= row.last) return &row;
+  }
+  return nullptr;
+}
+
+// SDL shows its X11 message box from a forked child. The child must not outlive
+// us (a box with nobody waiting for it): every child forked while a box is being
+// shown is killed by the kernel when this process ends.
+std::atomic<bool> showingBox{false};
+pid_t boxParent = 0;
+
+void BoxChildDiesWithParent() {
+  if (!showingBox.load()) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != boxParent) _exit(1);  // the parent ended before the line above
+}
 
 void (*overlayPainter)(HDC) = nullptr;
 
@@ -121,6 +199,7 @@ class DesktopHost final : public Host {
     // desktop entry's id; SDL reads it from the environment at SDL_Init.
     const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
     if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
+    InstallX11ErrorFilter();  // before SDL's own, which calls it
     const int init = SDL_Init(SDL_INIT_VIDEO);
     if (!composeChosen) unsetenv("XCOMPOSEFILE");
     if (!appIdChosen) unsetenv(WaylandAppIdVariable);
@@ -131,18 +210,33 @@ class DesktopHost final : public Host {
       Shutdown();
       return NoDisplay("");
     }
-    if (driver == "x11") InstallX11ErrorFilter();
 
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
     zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom();
-    window_ = SDL_CreateWindow("Vexo Calculator", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               deviceWidth_ * zoom_, deviceHeight_ * zoom_,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (int fits = LargestZoom(); zoom_ > fits) {
+      if (config.zoom > 0)
+        std::fprintf(stderr, "vexocalc: zoom %d does not fit the display; using zoom %d\n", zoom_,
+                     fits);
+      zoom_ = fits;
+    }
+    SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
+    window_ = SDL_CreateWindow("Vexo Calculator", at.x, at.y, deviceWidth_ * zoom_,
+                               deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       std::fprintf(stderr, "vexocalc: cannot open a window: %s\n", SDL_GetError());
       Shutdown();
       return false;
+    }
+    if (driver == "x11") {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xWindow_ = info.info.x11.window;
+        X11MakeTopLevel(info.info.x11.display, xWindow_);
+      }
+      // Only to learn that the window was destroyed from outside.
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     if (!SDL_GetWindowSurface(window_) && driver == "wayland")
       wayland_ = WaylandSurface::Attach(window_);
@@ -170,7 +264,7 @@ class DesktopHost final : public Host {
   bool ShowsFrames() const override { return true; }
 
   void Present(const uint32_t* pixels, int width, int height) override {
-    if (!window_ || width <= 0 || height <= 0) return;
+    if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
     frame_.assign(pixels, pixels + size_t(width) * size_t(height));
     frameWidth_ = width;
     frameHeight_ = height;
@@ -209,9 +303,13 @@ class DesktopHost final : public Host {
     if ((type & IconMask) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
     if ((type & IconMask) == IconWarning) flags = SDL_MESSAGEBOX_WARNING;
     std::string title8 = ToUtf8(caption), text8 = ToUtf8(text);
-    SDL_Window* owner = shown_ ? window_ : nullptr;
-    if (SDL_ShowSimpleMessageBox(flags, title8.c_str(), text8.c_str(), owner) != 0)
-      std::fprintf(stderr, "%s: %s\n", title8.c_str(), text8.c_str());
+    SDL_Window* owner = shown_ && !windowGone_ ? window_ : nullptr;
+    static bool watchingForks = pthread_atfork(nullptr, nullptr, BoxChildDiesWithParent) == 0;
+    boxParent = getpid();
+    showingBox = watchingForks;
+    int shown = SDL_ShowSimpleMessageBox(flags, title8.c_str(), text8.c_str(), owner);
+    showingBox = false;
+    if (shown != 0) std::fprintf(stderr, "%s: %s\n", title8.c_str(), text8.c_str());
     return IDOK;  // the box has one button
   }
 
@@ -238,7 +336,11 @@ class DesktopHost final : public Host {
   }
 
   bool SetClipboardText(const std::u16string& text) override {
-    return videoUp_ && SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+    if (!videoUp_) return false;
+    std::string utf8 = ToUtf8(text);
+    // Offered for a middle click too, as X programs do; not every display has it.
+    if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
   }
 
   void ScreenResized(int width, int height) override { Resize(width, height); }
@@ -295,11 +397,32 @@ class DesktopHost final : public Host {
     return false;
   }
 
+  static bool UsableBounds(SDL_Rect* usable) {
+    return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
+  }
+
   int DefaultZoom() const {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return 1;
+    if (!UsableBounds(&usable)) return 1;
     int zoom = int(usable.h * DisplayShare) / std::max(1, deviceHeight_);
     return std::max(1, zoom);
+  }
+
+  // The largest zoom at which the whole screen, both bars included, is visible.
+  int LargestZoom() const {
+    SDL_Rect usable{};
+    if (!UsableBounds(&usable)) return std::max(1, zoom_);
+    int fits =
+        std::min(usable.w / std::max(1, deviceWidth_), usable.h / std::max(1, deviceHeight_));
+    return std::max(1, fits);
+  }
+
+  // Centred in the display's usable area, never above or left of it.
+  static SDL_Point PlaceOnScreen(int width, int height) {
+    SDL_Rect usable{};
+    if (!UsableBounds(&usable)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED)};
+    return {usable.x + std::max(0, (usable.w - width) / 2),
+            usable.y + std::max(0, (usable.h - height) / 2)};
   }
 
   bool MakeTexture() {
@@ -315,10 +438,24 @@ class DesktopHost final : public Host {
     if (width == deviceWidth_ && height == deviceHeight_) return;
     deviceWidth_ = width;
     deviceHeight_ = height;
+    // The turned screen may not fit at the zoom that fitted before.
+    zoom_ = std::min(zoom_, LargestZoom());
     SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
+    KeepOnScreen();
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
     frame_.clear();
+  }
+
+  void KeepOnScreen() {
+    SDL_Rect usable{};
+    if (!UsableBounds(&usable)) return;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    int keptX = std::max(usable.x, std::min(x, usable.x + usable.w - width));
+    int keptY = std::max(usable.y, std::min(y, usable.y + usable.h - height));
+    if (keptX != x || keptY != y) SDL_SetWindowPosition(window_, keptX, keptY);
   }
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
@@ -346,7 +483,7 @@ class DesktopHost final : public Host {
   }
 
   void Show() {
-    if (frame_.empty()) return;
+    if (frame_.empty() || windowGone_) return;
     if (wayland_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawToWayland(ShownPixels());
@@ -439,6 +576,8 @@ class DesktopHost final : public Host {
         if (event.button.button == SDL_BUTTON_LEFT) {
           stylusDown_ = true;
           Stylus(WM_LBUTTONDOWN, event.button.x, event.button.y);
+        } else if (event.button.button == SDL_BUTTON_MIDDLE && !stylusDown_) {
+          PastePrimary();
         }
         break;
       case SDL_MOUSEMOTION:
@@ -452,7 +591,9 @@ class DesktopHost final : public Host {
         }
         break;
       case SDL_TEXTINPUT:
-        for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
+        // The text follows its key's press, which tells the modifiers it was typed with.
+        if (!textBlocked_)
+          for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
         break;
       case SDL_KEYDOWN: Key(event.key); break;
       case SDL_WINDOWEVENT:
@@ -477,6 +618,13 @@ class DesktopHost final : public Host {
       case SDL_QUIT:  // a signal such as SIGTERM: close like the window's button does
         InputClose();
         break;
+      case SDL_SYSWMEVENT: {
+        const SDL_SysWMmsg* wm = event.syswm.msg;
+        if (wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
+            xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_)
+          WindowGone();
+        break;
+      }
       default:
         if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
         break;
@@ -484,34 +632,57 @@ class DesktopHost final : public Host {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    SDL_Keycode code = key.keysym.sym;
-    bool control = (key.keysym.mod & KMOD_CTRL) != 0;
-    bool other = (key.keysym.mod & (KMOD_ALT | KMOD_GUI)) != 0;
-    if (!key.repeat && code == SDLK_F11) {
-      DeviceRotate();
-      ScreenShape screen = CurrentScreen();
-      Resize(screen.width, screen.height);
-      return;
+    textBlocked_ = (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
+    const KeyBinding* row = FindBinding(key.keysym);
+    if (!row) return;
+    switch (row->action) {
+      case KeyAction::Accelerator:
+        InputKeyDown(WORD(row->value + (key.keysym.sym - row->first)), true);
+        break;
+      case KeyAction::Character: InputChar(char16_t(row->value)); break;
+      case KeyAction::Copy: RunCommand(HandedDesktopCommands().copy); break;
+      case KeyAction::Paste: RunCommand(HandedDesktopCommands().paste); break;
+      case KeyAction::OpenMenu:
+        if (!key.repeat) InputOpenMenu(HandedDesktopCommands().menuButton);
+        break;
+      case KeyAction::ClearOrCloseMenu:
+        if (!InputCloseMenu()) InputChar(char16_t(row->value));
+        break;
+      case KeyAction::Rotate:
+        if (key.repeat) break;
+        DeviceRotate();
+        {
+          ScreenShape screen = CurrentScreen();
+          Resize(screen.width, screen.height);
+        }
+        break;
+      case KeyAction::Outline:
+        if (key.repeat) break;
+        overlay_ = !overlay_;
+        if (shown_) Show();
+        break;
     }
-    if (!key.repeat && code == SDLK_F2) {
-      overlay_ = !overlay_;
-      if (shown_) Show();
-      return;
+  }
+
+  // Replays the primary selection by the rules of Paste; read now, as the click's
+  // moment decides what was selected.
+  void PastePrimary() {
+    std::u16string text;
+    if (SDL_HasPrimarySelectionText()) {
+      char* utf8 = SDL_GetPrimarySelectionText();
+      if (utf8) text = FromUtf8(utf8);
+      SDL_free(utf8);
     }
-    if (control && !other) {
-      if (code >= SDLK_a && code <= SDLK_z)
-        InputKeyDown(WORD('A' + (code - SDLK_a)), true);
-      else if (code >= SDLK_0 && code <= SDLK_9)
-        InputKeyDown(WORD('0' + (code - SDLK_0)), true);
-      return;
-    }
-    switch (code) {
-      case SDLK_RETURN:
-      case SDLK_KP_ENTER: InputChar(u'\r'); break;
-      case SDLK_BACKSPACE: InputChar(u'\b'); break;
-      case SDLK_ESCAPE: InputKeyDown(VK_ESCAPE, false); break;  // closes a pop-up menu
-      default: break;
-    }
+    if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
+  }
+
+  // Destroyed from outside (xdotool windowclose, a window manager): nothing can be
+  // drawn any more, so the program closes as if its window's button was pressed.
+  void WindowGone() {
+    if (windowGone_) return;
+    windowGone_ = true;
+    X11ErrorFilterForgetWindow(xWindow_);
+    InputClose();
   }
 
   bool OpenAudio() {
@@ -638,6 +809,7 @@ class DesktopHost final : public Host {
     wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    xWindow_ = 0;
     if (videoUp_) SDL_Quit();
     videoUp_ = false;
   }
@@ -651,6 +823,9 @@ class DesktopHost final : public Host {
   bool shown_ = false;
   bool overlay_ = false;
   bool stylusDown_ = false;
+  bool textBlocked_ = false;
+  bool windowGone_ = false;
+  unsigned long xWindow_ = 0;
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
   std::vector<uint32_t> frame_, overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
@@ -677,12 +852,13 @@ std::unique_ptr<Host> MakeDesktopHost() { return std::make_unique<DesktopHost>()
 
 void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 
-#if defined(__has_feature)
+// GCC's own macro first: Xlib's headers define a __has_feature that always says no.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VEXO_ADDRESS_SANITIZER 1
 #endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define VEXO_ADDRESS_SANITIZER 1
 #endif
 #ifdef VEXO_ADDRESS_SANITIZER
 // Memory that outlives every run by the libraries' design, not ours to free: SDL

@@ -19,6 +19,7 @@ struct ClipboardState {
   bool open = false;
   HLOCAL owned = nullptr;
   std::vector<HLOCAL> handedOut;
+  const std::u16string* standIn = nullptr;
 };
 
 ClipboardState& State() {
@@ -80,7 +81,11 @@ HLOCAL SetClipboardData(UINT format, HLOCAL block) {
 HLOCAL GetClipboardData(UINT format) {
   ClipboardState& s = State();
   std::u16string text;
-  if (!s.open || format != CF_UNICODETEXT || !CurrentHost().GetClipboardText(text)) return nullptr;
+  if (!s.open || format != CF_UNICODETEXT) return nullptr;
+  if (s.standIn)
+    text = *s.standIn;
+  else if (!CurrentHost().GetClipboardText(text))
+    return nullptr;
   HLOCAL block = LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(char16_t));
   if (!block) return nullptr;
   std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(char16_t));
@@ -98,8 +103,12 @@ BOOL CloseClipboard() {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-  return format == CF_UNICODETEXT && CurrentHost().HasClipboardText() ? TRUE : FALSE;
+  if (format != CF_UNICODETEXT) return FALSE;
+  const std::u16string* standIn = State().standIn;
+  return (standIn ? !standIn->empty() : CurrentHost().HasClipboardText()) ? TRUE : FALSE;
 }
+
+void ClipboardSetStandIn(const std::u16string* text) { State().standIn = text; }
 
 void ResetClipboard() {
   ClipboardState& s = State();

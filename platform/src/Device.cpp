@@ -5,11 +5,14 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
 #include "platform/Device.h"
 #include "platform/FileWatch.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
+#include "platform/Shell.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/Host.h"
 #include "platform/src/ResourceObjects.h"
@@ -28,8 +31,17 @@ constexpr COLORREF TopBarColor = RGB(16, 40, 104);
 constexpr COLORREF TopBarText = RGB(255, 255, 255);
 constexpr UINT_PTR ClockTimer = 1;
 
+// A menu command waiting in the queue behind the input that came before it.
+struct QueuedCommand {
+  WORD command = 0;
+  bool hasStandIn = false;
+  std::u16string standIn;
+};
+
 struct Device {
   bool started = false;
+  std::map<UINT_PTR, QueuedCommand> commands;  // by the id their queued message carries
+  UINT_PTR nextCommand = 1;
   DeviceConfig config;
   std::unique_ptr<Host> host;
   int width = 0;
@@ -173,6 +185,7 @@ void DeviceStop() {
   ResetWindows();
   ResetResources();
   ResetClipboard();
+  d.commands.clear();
   ResetSystem();
   ResetRegistry();
   d.host.reset();
@@ -256,6 +269,40 @@ void InputKeyDown(WORD virtualKey, bool control) {
   if (ShellTakesKey(virtualKey)) return;
   if (HWND target = ForegroundWindow())
     PostInputMessage(target, WM_KEYDOWN, virtualKey, 1, control);
+}
+
+// Runs when the queue reaches the command, through the loop's own dispatch.
+void RunQueuedCommand(HWND window, UINT, UINT_PTR id, DWORD) {
+  Device& d = TheDevice();
+  auto it = d.commands.find(id);
+  if (it == d.commands.end()) return;
+  QueuedCommand queued = std::move(it->second);
+  d.commands.erase(it);
+  if (!d.started || !IsWindow(window)) return;
+  if (queued.hasStandIn) ClipboardSetStandIn(&queued.standIn);
+  ShellRunMenuCommand(window, queued.command);
+  if (queued.hasStandIn) ClipboardSetStandIn(nullptr);
+}
+
+void InputMenuCommand(WORD command, const std::u16string* standIn) {
+  Device& d = TheDevice();
+  if (!d.started || ShellMenuIsOpen()) return;
+  HWND target = ForegroundWindow();
+  if (!target) return;
+  UINT_PTR id = d.nextCommand++;
+  d.commands[id] = QueuedCommand{command, standIn != nullptr, standIn ? *standIn : u""};
+  PostInputMessage(target, WM_TIMER, id, reinterpret_cast<LPARAM>(&RunQueuedCommand), false);
+}
+
+void InputOpenMenu(int button) {
+  if (!TheDevice().started || ShellMenuIsOpen()) return;
+  if (HWND target = ForegroundWindow()) ShellOpenMenu(target, button);
+}
+
+bool InputCloseMenu() {
+  if (!TheDevice().started || !ShellMenuIsOpen()) return false;
+  ShellCloseMenu();
+  return true;
 }
 
 void InputClose() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ResourceTables.h"
 #include "platform/Types.h"
 
 struct MenuItem {
@@ -53,3 +54,6 @@ std::vector<uint16_t> MenuBarWords(int id);
 
 // Frees every menu, table and icon, and the resources handed over (DeviceStop).
 void ResetResources();
+
+// The commands the desktop's own keys run, as the program handed them over.
+const DesktopCommands& HandedDesktopCommands();

@@ -94,6 +94,8 @@ MenuItem* FindMenuItem(HMENU menu, UINT item, bool byPosition) {
 
 HACCEL LastLoadedAccelerators() { return State().lastTable; }
 
+const DesktopCommands& HandedDesktopCommands() { return State().handed.desktop; }
+
 std::vector<uint16_t> MenuBarWords(int id) {
   const ResourceMenuBar* bar = FindById(State().handed.menuBars, id);
   return bar ? bar->words : std::vector<uint16_t>{};

@@ -19,6 +19,9 @@ void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, C
 bool ShellTakesStylus(UINT message, POINT screenPoint);
 bool ShellTakesKey(WORD virtualKey);  // true also for keys dropped while a menu is open
 bool ShellMenuIsOpen();
+// Runs a command of the owner's menu bar as choosing it would; false when no pop-up
+// offers it or its item is greyed once the pop-up is prepared.
+bool ShellRunMenuCommand(HWND owner, UINT command);
 // Rotation: the windows that covered the work area before the turn (for
 // SHHandleWMSettingChange), then the bars laid out on the new screen.
 void ShellNoteWorkAreaWindows(std::vector<HWND> windows);
@@ -28,6 +31,8 @@ void ResetShell();
 void CountDefaultBeep();
 
 void ResetClipboard();
+// A text that stands in for the host's clipboard text until cleared (null).
+void ClipboardSetStandIn(const std::u16string* text);
 void ResetSystem();
 // Commits and closes the registry store, so the next device run opens its own.
 void ResetRegistry();

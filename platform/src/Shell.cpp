@@ -436,6 +436,28 @@ std::vector<std::u16string> ShellMenuBarTexts(HWND owner) {
 
 bool ShellMenuIsOpen() { return OpenMenu() != nullptr; }
 
+bool ShellRunMenuCommand(HWND owner, UINT command) {
+  auto itemOf = [command](HMENU popup) -> const MenuItem* {
+    if (!IsLiveMenu(popup)) return nullptr;
+    for (const MenuItem& item : popup->items)
+      if (!item.subMenu && item.id == command) return &item;
+    return nullptr;
+  };
+  MenuBar* bar = BarOfOwner(owner);
+  if (!bar) return false;
+  for (size_t i = 0; i < bar->buttons.size(); ++i) {
+    HMENU popup = bar->buttons[i].popup;
+    if (!itemOf(popup)) continue;
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(i, 0));
+    // The owner prepared the pop-up as it would before showing it; it may have gone.
+    const MenuItem* item = IsLiveWindow(owner) ? itemOf(popup) : nullptr;
+    if (!item || (item->state & MFS_GRAYED)) return false;
+    SendMessageW(owner, WM_COMMAND, command, 0);
+    return true;
+  }
+  return false;
+}
+
 bool ShellTakesStylus(UINT message, POINT p) {
   Popup& popup = State().popup;
   if (!OpenMenu()) return false;

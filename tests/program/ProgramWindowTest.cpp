@@ -1,6 +1,8 @@
 // The real program in a real window under an X server: keys clicked and typed with
-// xdotool, Copy read by xclip, the face compared with the skin's pixels, Ctrl+Q, and
-// a second start handing over to the first, and a saved skin shown at once.
+// xdotool, Copy read by xclip, the face compared with the skin's pixels, Ctrl+Q, a
+// second start handing over to the first, a saved skin shown at once, the desktop's
+// own keys, and the ends a program meets when its window, its X server or the program
+// itself goes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +123,78 @@ class ProgramWindow : public ::testing::Test {
     pid_t child = SpawnProgram(arguments);
     if (child > 0) children_.push_back(child);
     return child;
+  }
+
+  // Starts the program with its standard error in the file log, on the display
+  // given (the test's own when empty).
+  pid_t StartLogged(std::vector<std::string> arguments, const std::string& log,
+                    const std::string& display = "") {
+    arguments.insert(arguments.begin(), {Program, "--zoom", std::to_string(Zoom)});
+    std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$LOG\""};
+    command.insert(command.begin(), {"env", "LOG=" + log});
+    if (!display.empty()) command.insert(command.begin() + 1, "DISPLAY=" + display);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_t child = SpawnProgram(command);
+    if (child > 0) children_.push_back(child);
+    return child;
+  }
+
+  void Forget(pid_t child) { std::erase(children_, child); }
+
+  std::string Registry() const { return home_ + "/config/vexocalc/registry.sqlite3"; }
+
+  // The display text a next start comes back with.
+  std::string Saved() {
+    return RunCommand({Program, "--headless", "--registry", Registry(), "--keys", ""}).output;
+  }
+
+  // The display as Ctrl+C copies it; waits for the clipboard to show the expected
+  // text, so the last text seen is what the window copied.
+  std::string CopiedDisplay(const std::string& expected, const std::string& key = "ctrl+c",
+                            const std::string& selection = "clipboard") {
+    RunCommand({"xdotool", "key", key});
+    Finished copied;
+    for (int i = 0; i < 50 && copied.output != expected; ++i) {
+      std::this_thread::sleep_for(50ms);
+      copied = RunCommand({"xclip", "-o", "-selection", selection});
+    }
+    return copied.output;
+  }
+
+  void Type(const std::string& text) {
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "150", text}).status, 0);
+    std::this_thread::sleep_for(150ms);
+  }
+
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> command = {"xdotool", "key", "--delay", "150"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    ASSERT_EQ(RunCommand(command).status, 0);
+    std::this_thread::sleep_for(150ms);
+  }
+
+  // Offers a text on an X selection through xclip, which answers until stopped.
+  pid_t Offer(const std::string& selection, const std::string& text) {
+    std::string file = home_ + "/offer-" + selection + ".txt";
+    std::ofstream(file) << text;
+    pid_t xclip =
+        SpawnProgram({"xclip", "-quiet", "-selection", selection, "-i", file}, {nullptr, -1, true});
+    if (xclip > 0) children_.push_back(xclip);
+    std::this_thread::sleep_for(200ms);
+    return xclip;
+  }
+
+  void Stop(pid_t child) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    Forget(child);
+  }
+
+  static std::string Read(const std::string& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   // The program's visible X window, waited for up to five seconds.
@@ -285,4 +361,217 @@ TEST_F(ProgramWindow, ASkinSavedInTheUsersFolderShowsWithinHalfASecond) {
   Finished next = RunCommand({Program, "--headless", "--registry",
                               home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "4.\n");
+}
+
+TEST_F(ProgramWindow, DesktopKeysDriveTheCalculator) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+
+  // Nothing is on the clipboard yet, so Paste is greyed and Ctrl+V does nothing:
+  // not even the end of the number being typed.
+  Type("12");
+  Keys({"ctrl+v"});
+  Type("3");
+  EXPECT_EQ(CopiedDisplay("123."), "123.");
+  EXPECT_EQ(CopiedDisplay("123.", "ctrl+c", "primary"), "123.") << "Copy offers PRIMARY too";
+
+  Keys({"Escape"});
+  EXPECT_EQ(CopiedDisplay("0.", "ctrl+Insert"), "0.") << "Escape is the clear key";
+
+  pid_t offer = Offer("clipboard", "7*2=");
+  Keys({"ctrl+v"});
+  EXPECT_EQ(CopiedDisplay("14."), "14.");
+  offer = Offer("clipboard", "5+5=");
+  Keys({"shift+Insert"});
+  EXPECT_EQ(CopiedDisplay("10."), "10.");
+  Stop(offer);
+
+  // Left Alt and Super combinations type nothing.
+  Keys({"Escape", "alt+e", "super+e", "alt+3"});
+  Type("5");
+  EXPECT_EQ(CopiedDisplay("5."), "5.");
+
+  // F10 opens the Edit menu; the Escape that closes it clears nothing.
+  Keys({"F10", "Escape"});
+  EXPECT_EQ(CopiedDisplay("5."), "5.");
+
+  // A middle click replays the primary selection by the rules of Paste.
+  Keys({"Escape"});
+  pid_t primary = Offer("primary", "9-1=");
+  ASSERT_EQ(
+      RunCommand({"xdotool", "mousemove", "--window", window, "100", "100", "click", "2"}).status,
+      0);
+  std::this_thread::sleep_for(300ms);
+  Stop(primary);
+  EXPECT_EQ(CopiedDisplay("8."), "8.");
+
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
+TEST_F(ProgramWindow, TypedCharactersOfOtherScriptsTypeTheirKeysOrNothing) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  // Before, every character above 255 was cut to its low 8 bits: 'у' (U+0443) was
+  // the clear key 'C', 'а' (U+0430) the 0, 'ı' (U+0131) the 1.
+  const Case cases[] = {
+      {"1\u04432", "12."},     {"5\u0430", "5."},   {"2\u0131", "2."},    {"\u0663+\u06F4=", "7."},
+      {"\uFF11\uFF12", "12."}, {"9\u22124=", "5."}, {"6\u00D77=", "42."}, {"8\u00F72=", "4."},
+      {"\U0001F6001", "1."},   {"3\u20AC4", "34."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Finished run = RunCommand({Program, "--headless", "--keys", c.typed});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, std::string(c.shown) + "\n");
+  }
+}
+
+TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  Type("6*7=");
+  auto before = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunCommand({"xdotool", "windowclose", window}).status, 0);
+  EXPECT_EQ(Wait(program, 3s), 0);
+  std::printf("ended %lld ms after its window was destroyed\n",
+              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - before)
+                  .count());
+  Forget(program);
+  EXPECT_EQ(Saved(), "42.\n");
+  // Nothing is left to hand a next start over to: it opens its own window.
+  pid_t next = Start();
+  std::string again = WindowOf(next);
+  ASSERT_FALSE(again.empty()) << "the next start found no window of its own";
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", again}).status, 0);
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(next, 3s), 0);
+  Forget(next);
+}
+
+TEST_F(ProgramWindow, LostDisplayEndsTheProgramWithOneLine) {
+  if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  // A server of its own, to be killed: Xvfb picks a free display and tells it.
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  pid_t server =
+      SpawnProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                   {nullptr, out[1], true});
+  close(out[1]);
+  ASSERT_GT(server, 0);
+  children_.push_back(server);
+  std::string number;
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') number += c;
+  close(out[0]);
+  ASSERT_FALSE(number.empty()) << "the private X server did not start";
+  std::string display = ":" + number;
+
+  std::string log = home_ + "/stderr.txt";
+  pid_t program = StartLogged({}, log, display);
+  std::string window;
+  for (int i = 0; i < 100 && window.empty(); ++i) {
+    Finished found = RunCommand(
+        {"env", "DISPLAY=" + display, "xdotool", "search", "--onlyvisible", "--class", "vexocalc"});
+    window = found.output.substr(0, found.output.find('\n'));
+    if (window.empty()) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(
+      RunCommand({"env", "DISPLAY=" + display, "xdotool", "windowfocus", "--sync", window}).status,
+      0);
+  ASSERT_EQ(
+      RunCommand({"env", "DISPLAY=" + display, "xdotool", "type", "--delay", "150", "5*5="}).status,
+      0);
+  std::this_thread::sleep_for(300ms);
+
+  kill(server, SIGKILL);
+  auto before = std::chrono::steady_clock::now();
+  waitpid(server, nullptr, 0);
+  Forget(server);
+  EXPECT_EQ(Wait(program, 5s), 1);
+  std::printf("ended %lld ms after its X server was killed\n",
+              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - before)
+                  .count());
+  Forget(program);
+  std::string said = Read(log);
+  EXPECT_EQ(said, "vexocalc: the connection to the display " + display + " was lost\n");
+  EXPECT_EQ(Saved(), "25.\n") << "the store is intact";
+}
+
+TEST_F(ProgramWindow, SkinMessageBoxEndsWithTheProgram) {
+  // No skin under this root: the program says so in a message box.
+  std::string root = home_ + "/empty-root";
+  fs::create_directories(root + "/Windows");
+  pid_t program = Start({"--root", root});
+  ASSERT_GT(program, 0);
+  auto boxShown = [] {
+    // The box is a window of its own with the caption and no class.
+    return RunCommand({"sh", "-c", "xwininfo -root -tree | grep -c '\"Calculator\": ()'"}).output !=
+           "0\n";
+  };
+  pid_t box = 0;
+  for (int i = 0; i < 100 && !box; ++i) {
+    std::string children =
+        Read("/proc/" + std::to_string(program) + "/task/" + std::to_string(program) + "/children");
+    if (!children.empty() && boxShown()) box = std::stoi(children);
+    if (!box) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_GT(box, 0) << "no message box appeared";
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  Forget(program);
+  // The box's process ends with the program (it may wait as a zombie for whoever
+  // reaps the orphans), and its window goes.
+  auto running = [box] {
+    std::string stat = Read("/proc/" + std::to_string(box) + "/stat");
+    size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+  };
+  for (int i = 0; i < 40 && running(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(running()) << "the message box outlived the program";
+  if (running()) kill(box, SIGKILL);
+  EXPECT_FALSE(boxShown());
+}
+
+TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
+  Finished screen = RunCommand({"xdotool", "getdisplaygeometry"});
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(screen.output.c_str(), "%d %d", &width, &height), 2);
+  int fits = std::max(1, std::min(width / 240, height / 320));
+  ASSERT_LT(fits, 16);
+  std::string log = home_ + "/zoom.txt";
+  pid_t program = StartLogged({"--zoom", "16"}, log);
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  Finished geometry = RunCommand({"xdotool", "getwindowgeometry", window});
+  int x = -1, y = -1, w = 0, h = 0;
+  size_t at = geometry.output.find("Position: ");
+  ASSERT_NE(at, std::string::npos) << geometry.output;
+  std::sscanf(geometry.output.c_str() + at, "Position: %d,%d", &x, &y);
+  at = geometry.output.find("Geometry: ");
+  ASSERT_NE(at, std::string::npos) << geometry.output;
+  std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &w, &h);
+  EXPECT_EQ(w, 240 * fits);
+  EXPECT_EQ(h, 320 * fits);
+  EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= width && y + h <= height) << geometry.output;
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+  // The program's own lines (a sanitizer build adds its report after them).
+  std::string said = Read(log);
+  said = said.substr(
+      0, said.find("\n---") == std::string::npos ? said.size() : said.find("\n---") + 1);
+  EXPECT_EQ(said, "vexocalc: zoom 16 does not fit the display; using zoom " + std::to_string(fits) +
+                      "\n");
 }

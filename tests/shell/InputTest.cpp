@@ -53,10 +53,12 @@ TEST_F(InputTest, ErrorLetsOnlyTheClearKeyThroughAndSavesNothing) {
   EXPECT_EQ(StoredCurrentValue(), 0.0);
 }
 
-TEST_F(InputTest, TypedCharactersUseTheirLowEightBits) {
+TEST_F(InputTest, TypedCharactersAboveLatin1AreNotCutToTheirLowEightBits) {
   Start();
-  // U+0137 ends in 0x37, the code of the key 7.
-  EXPECT_EQ(Run("type \xC4\xB7\ndisplay\n"), "7.\n");
+  // U+0137 ends in 0x37, the code of the key 7, and types nothing; the
+  // Arabic-Indic seven (U+0667) types the 7.
+  EXPECT_EQ(Run("type \xC4\xB7\ndisplay\n"), "0.\n");
+  EXPECT_EQ(Run("type \xD9\xA7\ndisplay\n"), "7.\n");
 }
 
 TEST_F(InputTest, TypedKeyIsHeldForAHundredMilliseconds) {

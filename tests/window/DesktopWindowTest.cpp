@@ -1,7 +1,8 @@
 // The desktop window under a real X server: what xdotool clicks and types reaches
 // the device window as its messages, the picture is the device screen zoomed with
-// crisp pixels, the clipboard is the one xclip sees, F11 turns the device, and a
-// second process finds the first.
+// crisp pixels, the clipboard is the one xclip sees, F11 turns the device, the
+// desktop's own keys reach the Edit menu, a window destroyed from outside closes the
+// program, and a second process finds the first.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
+#include "platform/Shell.h"
 #include "platform/src/Host.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -47,6 +49,8 @@ struct Received {
   LPARAM lParam;
 };
 std::vector<Received> received;
+bool pasteGreyed = false;         // how the window prepares its Edit menu
+std::u16string clipboardAtPaste;  // what the Paste command found on the clipboard
 
 LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -65,11 +69,21 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(window, &paint);
       return 0;
     }
+    case WM_INITMENUPOPUP:
+      EnableMenuItem(reinterpret_cast<HMENU>(wParam), 40005,
+                     MF_BYCOMMAND | (pasteGreyed ? MF_GRAYED : MF_ENABLED));
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 40005 && OpenClipboard(window)) {
+        auto data = static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT));
+        clipboardAtPaste = data ? data : u"<none>";
+        CloseClipboard();
+      }
+      [[fallthrough]];
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_CHAR:
     case WM_KEYDOWN:
-    case WM_COMMAND:
     case WM_CLOSE:
     case WM_SETTINGCHANGE:
     case WM_SIZE:
@@ -154,6 +168,8 @@ class DesktopWindow : public ::testing::Test {
     ASSERT_EQ(found.status, 0) << "the window never appeared";
     xWindow_ = found.output.substr(0, found.output.find('\n'));
     received.clear();
+    pasteGreyed = false;
+    clipboardAtPaste.clear();
   }
 
   void TearDown() override {
@@ -260,6 +276,37 @@ class DesktopWindow : public ::testing::Test {
     return POINT{rect.left, rect.top};
   }
 
+  // The program's menu bar (menu 102: Edit with Copy and Paste) under the window.
+  void AddMenuBar() {
+    SHMENUBARINFO info{};
+    info.cbSize = 36;
+    info.hwndParent = window_;
+    info.dwFlags = SHCMBF_HMENU;
+    info.nToolBarId = 102;
+    info.hInstRes = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    Pump(0);
+  }
+
+  std::vector<WORD> Commands() {
+    std::vector<WORD> ids;
+    for (const Received& r : received)
+      if (r.message == WM_COMMAND) ids.push_back(LOWORD(r.wParam));
+    return ids;
+  }
+
+  // Offers a text on an X selection through xclip, which answers until stopped.
+  pid_t Offer(const std::string& selection, const std::string& text) {
+    std::string file = runtime_ + "/offer-" + selection + ".txt";
+    std::ofstream(file) << text;
+    return Spawn({"xclip", "-quiet", "-selection", selection, "-i", file});
+  }
+
+  static void Stop(pid_t child) {
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+  }
+
   std::string runtime_;
   bool started_ = false;
   HWND window_ = nullptr;
@@ -314,6 +361,107 @@ TEST_F(DesktopWindow, ControlKeysReachTheAccelerators) {
   EXPECT_TRUE(PumpUntil([&] { return commands().size() >= 2; }));
   EXPECT_EQ(commands(), (std::vector<WORD>{40003, 1}));
   EXPECT_EQ(Typed(), u"") << "a control key is no character";
+}
+
+TEST_F(DesktopWindow, ModifiedKeysTypeNothingButAltGrDoes) {
+  Focus();
+  // xdotool holds each modifier as a real key of the server's keymap.
+  ASSERT_EQ(Xdotool({"key", "--delay", "20", "alt+e", "super+e", "ctrl+e", "ctrl+shift+x"}).status,
+            0);
+  ASSERT_EQ(Xdotool({"key", "--delay", "20", "7"}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return !Typed().empty(); }));
+  for (int i = 0; i < 10; ++i) Pump(10);
+  EXPECT_EQ(Typed(), u"7") << "only the unmodified key types";
+  // AltGr is the level-three shift of the layouts that need it for characters
+  // such as the point: on the German layout it makes q an '@'.
+  received.clear();
+  ASSERT_EQ(Run({"setxkbmap", "de"}).status, 0);
+  Finished altGr = Xdotool({"key", "ISO_Level3_Shift+q"});
+  Run({"setxkbmap", "us"});
+  ASSERT_EQ(altGr.status, 0);
+  EXPECT_TRUE(PumpUntil([] { return !Typed().empty(); }));
+  EXPECT_EQ(Typed(), u"@");
+}
+
+TEST_F(DesktopWindow, DesktopKeysRunTheEditMenu) {
+  AddMenuBar();
+  Focus();
+  pid_t offer = Offer("clipboard", "12");
+  ASSERT_GT(offer, 0);
+  ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }));
+  ASSERT_EQ(
+      Xdotool({"key", "--delay", "30", "ctrl+c", "ctrl+Insert", "ctrl+v", "shift+Insert"}).status,
+      0);
+  EXPECT_TRUE(PumpUntil([&] { return Commands().size() >= 4; }));
+  EXPECT_EQ(Commands(), (std::vector<WORD>{40004, 40004, 40005, 40005}));
+  EXPECT_EQ(clipboardAtPaste, u"12");
+  EXPECT_EQ(Typed(), u"") << "the keys of the Edit menu type nothing";
+
+  // The menu's own rule: a greyed Paste does nothing, from the keys as from the menu.
+  received.clear();
+  pasteGreyed = true;
+  ASSERT_EQ(Xdotool({"key", "--delay", "30", "ctrl+v", "shift+Insert", "ctrl+c"}).status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  for (int i = 0; i < 10; ++i) Pump(10);
+  EXPECT_EQ(Commands(), (std::vector<WORD>{40004}));
+  Stop(offer);
+}
+
+TEST_F(DesktopWindow, EscapeClosesTheMenuElseClears) {
+  AddMenuBar();
+  Focus();
+  ASSERT_EQ(Xdotool({"key", "F10"}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return !ShellOpenMenuItems().empty(); })) << "F10 opens Edit";
+  ASSERT_EQ(ShellOpenMenuItems().size(), 2u);
+  EXPECT_EQ(ShellOpenMenuItems()[0].first, u"Copy");
+  ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return ShellOpenMenuItems().empty(); }));
+  for (int i = 0; i < 10; ++i) Pump(10);
+  EXPECT_EQ(Typed(), u"") << "the Escape that closed the menu clears nothing";
+  ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return !Typed().empty(); }));
+  EXPECT_EQ(Typed(), u"c") << "the clear key, as tapping C";
+}
+
+TEST_F(DesktopWindow, MiddleClickPastesThePrimarySelection) {
+  AddMenuBar();
+  pid_t clipboard = Offer("clipboard", "1+1=");
+  pid_t primary = Offer("primary", "9-1=");
+  ASSERT_GT(clipboard, 0);
+  ASSERT_GT(primary, 0);
+  ASSERT_TRUE(PumpUntil([] { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }));
+  ASSERT_EQ(Xdotool({"mousemove", "--window", xWindow_, "100", "100", "click", "2"}).status, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !Commands().empty(); }));
+  EXPECT_EQ(Commands(), (std::vector<WORD>{40005}));
+  EXPECT_EQ(clipboardAtPaste, u"9-1=") << "the selection stands in for the clipboard";
+  Stop(primary);
+  Stop(clipboard);
+
+  // Copy offers its text as the primary selection too.
+  ASSERT_TRUE(OpenClipboard(window_));
+  EmptyClipboard();
+  auto block = static_cast<char16_t*>(LocalAlloc(LMEM_FIXED, sizeof u"0,5"));
+  std::memcpy(block, u"0,5", sizeof u"0,5");
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  EXPECT_EQ(Run({"xclip", "-o", "-selection", "primary"}).output, "0,5");
+  EXPECT_EQ(Run({"xclip", "-o", "-selection", "clipboard"}).output, "0,5");
+}
+
+TEST_F(DesktopWindow, IsANormalTopLevelWindow) {
+  Finished properties = Run({"xprop", "-id", xWindow_});
+  EXPECT_EQ(properties.output.find("WM_TRANSIENT_FOR"), std::string::npos) << properties.output;
+  EXPECT_NE(properties.output.find("WM_CLASS(STRING) = "), std::string::npos);
+}
+
+TEST_F(DesktopWindow, WindowDestroyedFromOutsideClosesTheMainWindow) {
+  ASSERT_EQ(Xdotool({"windowclose", xWindow_}).status, 0);
+  EXPECT_TRUE(PumpUntil([] { return Has(WM_CLOSE); }));
+  // Painting and the clipboard go on without the window, and nothing fails.
+  InvalidateRect(window_, nullptr, FALSE);
+  for (int i = 0; i < 20; ++i) Pump(10);
+  MessageBeep(0);
+  EXPECT_TRUE(IsWindow(window_));
 }
 
 TEST_F(DesktopWindow, ShowsTheScreenZoomedWithCrispPixels) {
@@ -494,9 +642,9 @@ TEST_F(DesktopWindow, SecondProcessFindsAndRaisesTheFirst) {
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
-// Runs only as the second process of the test above.
-TEST(SecondInstance, FindsTheFirst) {
-  if (!std::getenv("VEXO_WINDOW_CHILD")) GTEST_SKIP() << "started by another test";
+// The second process of the test above; a test of its own only there, so that a
+// normal run neither lists nor skips it.
+void FindsTheFirst() {
   DeviceConfig config;
   config.host = HostKind::Desktop;
   config.singleInstance = true;
@@ -509,5 +657,15 @@ TEST(SecondInstance, FindsTheFirst) {
   }
   DeviceStop();
 }
+
+class SecondInstanceTest : public ::testing::Test {
+ public:
+  void TestBody() override { FindsTheFirst(); }
+};
+
+const bool secondInstanceRegistered =
+    std::getenv("VEXO_WINDOW_CHILD") &&
+    ::testing::RegisterTest("SecondInstance", "FindsTheFirst", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new SecondInstanceTest; });
 
 }  // namespace
