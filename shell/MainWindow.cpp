@@ -39,7 +39,7 @@ void OnCreate(HWND window) {
 void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
-    LoadSkin();
+    LoadSkinOrQuit();
     RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);

@@ -54,9 +54,17 @@ class Skin {
 
 extern Skin TheSkin;
 
-// Loads the skin for the screen's current shape and resolution; on failure shows
-// the message, starts the fallback program, requests the quit and returns false.
-bool LoadSkin();
+// What a skin load found: whether the image loaded, and the device path of the
+// file sought (folder + "\" + name, the folder as stored).
+struct SkinLoad {
+  bool loaded = false;
+  Text path;
+  explicit operator bool() const { return loaded; }
+};
+// Loads the skin for the screen's current shape and resolution. On failure the skin
+// is left without an image and nothing is shown or started: telling the user,
+// the fallback program and the quit are the shell's.
+SkinLoad LoadSkin();
 // The normal face again in the screen's format, for the current image.
 void RebuildFaceBackground();
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.

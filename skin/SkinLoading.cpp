@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr UINT TitleStringId = 1;
-constexpr UINT SkinErrorStringId = 302;
-constexpr int TitleCapacity = 100;
-constexpr int SkinErrorCapacity = 100;
 constexpr int VgaSide = 480;
 
 const char16_t* BaseName(int cx, int cy) {
@@ -24,19 +20,9 @@ const char16_t* BaseName(int cx, int cy) {
   return vga ? u"VexoCalc_L_vga" : u"VexoCalc_L";
 }
 
-// The message's first "%s" becomes the path, taken literally: the text may come
-// from the user's dictionary file, so nothing else in it is a directive, and the
-// path is never cut short.
-Text FormatSkinError(const Text& format, const Text& path) {
-  Text message = format;
-  size_t at = message.find(u"%s");
-  if (at != Text::npos) message.replace(at, 2, path);
-  return message;
-}
-
 }  // namespace
 
-bool LoadSkin() {
+SkinLoad LoadSkin() {
   TheSkin.image.Release();
   TheSkin.panelWidth = 0;
 
@@ -49,24 +35,15 @@ bool LoadSkin() {
   Text name = Text(BaseName(cx, cy)) + u"." + type;
   Text path = folder + u"\\" + name;
 
-  char16_t title[TitleCapacity] = {};
-  LoadStringW(Instance, TitleStringId, title, TitleCapacity);
-
-  if (!TheSkin.LoadSkinImage(path)) {
-    char16_t format[SkinErrorCapacity] = {};
-    TheDictionary.LoadTranslatedString(Instance, SkinErrorStringId, format, SkinErrorCapacity);
-    Text message = FormatSkinError(format, path);
-    MessageBoxW(nullptr, message.c_str(), title, MB_OK);
-    StartDefaultApp();
-    PostQuitMessage(0);
-    return false;
-  }
+  // What the user is told, and whether the fallback starts, is the caller's to
+  // decide; the face background and the display font stay as they were.
+  if (!TheSkin.LoadSkinImage(path)) return SkinLoad{false, path};
 
   RebuildFaceBackground();
   RECT display{};
   TheSkin.KeyRect('e', &display);
   TheSkin.SetDisplayFont(display);
-  return true;
+  return SkinLoad{true, path};
 }
 
 void RebuildFaceBackground() {

@@ -18,13 +18,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,6 +51,7 @@ constexpr int ToneFadeOutMs = 40;
 constexpr double ToneVolume = 0.2;
 constexpr int ToneRate = 48000;
 constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
+constexpr int WakeRetryMs = 100;     // SDL's event queue was full
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 
@@ -109,6 +110,7 @@ class DesktopHost final : public Host {
       return NoDisplay("");
     }
     if (driver == "x11") InstallX11ErrorFilter();
+    SingleInstanceUseDriver(driver);  // one calculator per display: the socket is named so
 
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
@@ -503,56 +505,46 @@ class DesktopHost final : public Host {
     alsa_ = nullptr;
   }
 
+  // The watcher reads hand-over requests itself, each connection with a short
+  // limit, so that neither a silent client nor a busy interface thread holds up
+  // another client; the interface thread is woken only to answer a whole request.
   void StartWatcher(int listenFd) {
-    // A copy of the descriptor: the original may be closed while the thread polls.
-    int fd = fcntl(listenFd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) return;
-    if (pipe2(wakePipe_, O_CLOEXEC) != 0) {
-      close(fd);
-      return;
-    }
+    auto reader = std::make_unique<SingleInstanceReader>();
+    if (!reader->Active()) return;
+    if (pipe2(wakePipe_, O_CLOEXEC) != 0) return;
     watchedFd_ = listenFd;
-    stopping_ = false;
-    watcher_ = std::thread([this, fd] {
+    wakePending_ = false;
+    watcher_ = std::thread([this, reader = std::move(reader)] {
+      std::vector<pollfd> fds;
+      bool owed = false;  // a request waits and the interface thread was not told
       for (;;) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
-        if (!(fds[0].revents & POLLIN)) continue;
-        SDL_Event event{};
-        event.type = wakeEvent_;
-        std::unique_lock<std::mutex> lock(mutex_);
-        served_ = false;
-        if (SDL_PushEvent(&event) != 1) {
-          lock.unlock();
-          SDL_Delay(100);
-          continue;
+        fds.assign(1, pollfd{wakePipe_[0], POLLIN, 0});
+        int timeout = reader->AddTo(fds);
+        if (owed && (timeout < 0 || timeout > WakeRetryMs)) timeout = WakeRetryMs;
+        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
+          if (errno == EINTR) continue;
+          break;
         }
-        // Until the main thread has accepted, the socket stays readable.
-        served_cv_.wait(lock, [this] { return served_ || stopping_; });
-        if (stopping_) break;
+        if (fds[0].revents || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+        owed = reader->Process(fds, 1) || owed;
+        if (owed && !wakePending_.exchange(true)) {
+          SDL_Event event{};
+          event.type = wakeEvent_;
+          owed = SDL_PushEvent(&event) != 1;  // a full queue: tried again shortly
+          if (owed) wakePending_ = false;
+        }
       }
-      close(fd);
     });
   }
 
   void ServeInstances() {
+    wakePending_ = false;  // a request completed from here on wakes the thread again
     SingleInstanceServe();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      served_ = true;
-      served_cv_.notify_all();
-    }
     if (SingleInstanceDescriptor() != watchedFd_) WatchListener();
   }
 
   void StopWatcher() {
     if (!watcher_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      served_cv_.notify_all();
-    }
     char wake = 1;
     if (write(wakePipe_[1], &wake, 1) < 0) {}
     watcher_.join();
@@ -600,9 +592,7 @@ class DesktopHost final : public Host {
   int watchedFd_ = -1;
   std::thread watcher_;
   int wakePipe_[2] = {-1, -1};
-  std::mutex mutex_;
-  std::condition_variable served_cv_;
-  bool served_ = false, stopping_ = false;
+  std::atomic<bool> wakePending_{false};
 };
 
 }  // namespace
