@@ -90,11 +90,11 @@ TEST(CommandLineTest, LinesBeforeABadLineStillPrint) {
   EXPECT_EQ(r.out, "1.\n");
 }
 
-TEST(CommandLineTest, MissingSkinReportsStartsTheFallbackAndExitsZero) {
+TEST(CommandLineTest, MissingSkinInAHeadlessRunReportsAndExitsOne) {
   std::string empty = ::testing::TempDir() + "vexocalc-empty-root";
   std::system(("mkdir -p " + empty).c_str());
   Result r = Vexocalc("--headless --root " + empty + " --keys 1");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Cannot load the skin file:"), std::string::npos) << r.err;
 }
