@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "localization/Dictionary.h"
@@ -64,7 +65,8 @@ void SayWhatWasTried(const Text& path) {
     std::fprintf(stderr, "vexocalc: the skin file tried, %s, is not a picture this program reads\n",
                  host.c_str());
   } else {
-    const std::string& bundled = DeviceConfiguration().bundledRoot;
+    const std::string bundled =
+        std::filesystem::path(DeviceConfiguration().bundledRoot).lexically_normal().string();
     std::fprintf(stderr, "vexocalc: the skin file tried, %s, does not exist%s%s\n", host.c_str(),
                  bundled.empty() ? "" : ", nor under ", bundled.c_str());
   }
