@@ -288,7 +288,7 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
   sockaddr_un address = AddressOf(path);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  bool connected = false;
+  bool connected = false, backlogFull = false;
   for (;;) {
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       connected = true;
@@ -296,18 +296,29 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
     }
     if (errno == EINTR) continue;
     // A full backlog: a listener that does not accept. Anything else: no listener.
-    if (errno != EAGAIN || NowMs() + ConnectRetryMs >= deadline) break;
+    backlogFull = errno == EAGAIN;
+    if (!backlogFull || NowMs() + ConnectRetryMs >= deadline) break;
     usleep(ConnectRetryMs * 1000);
   }
-  bool found = false;
+  bool found = false, silent = false;
   if (connected && PeerIsSameUser(fd)) {
     std::string request = EncodeRequest(op, className, title);
     // The request fits an empty socket buffer, so it is sent whole or not at all.
     char reply = 0;
-    found = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size()) &&
-            WaitFor(fd, POLLIN, deadline) && recv(fd, &reply, 1, 0) == 1 && reply == 1;
+    bool sent = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+    silent = sent && !WaitFor(fd, POLLIN, deadline);
+    found = sent && !silent && recv(fd, &reply, 1, 0) == 1 && reply == 1;
+  } else if (!connected && backlogFull) {
+    silent = true;  // it never took the connection
   }
   close(fd);
+  if (silent && !state.reported) {
+    state.reported = true;
+    std::fprintf(stderr,
+                 "vexocalc: the calculator already running on this display did not answer "
+                 "within %d ms; this one runs on its own\n",
+                 HandOverMs);
+  }
   if (op == OpFind && found) {
     state.handOverEndMs = deadline;
     state.handOverPending = true;

@@ -208,6 +208,9 @@ TEST_F(SingleInstanceTest, AStoppedCalculatorIsGivenUpAndTheStartOpensItsOwn) {
   EXPECT_TRUE(shown) << "the second start never opened its window";
   EXPECT_LT(seconds, 3.0) << "the second start waited for the stopped one";
   RecordProperty("window_after_seconds", std::to_string(seconds));
+  std::string said = ReadFile(other.Path("stderr"));
+  EXPECT_EQ(ProgramLines(said), 1) << said;
+  EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
   kill(first, SIGCONT);
   EXPECT_TRUE(Running(first));
 }
