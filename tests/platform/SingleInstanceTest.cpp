@@ -2,6 +2,7 @@
 // by a second process, stale sockets, and requests that are not ours.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -63,8 +64,9 @@ class SingleInstanceTest : public ::testing::Test {
   fs::path Folder() const { return root_ / "vexocalc"; }
   // The socket of the display the tests run on, as the listener names it.
   fs::path Socket() const {
-    return Folder() /
-           SingleInstanceDisplayName("x11", std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    const char* display = std::getenv("DISPLAY");
+    return Folder() / SingleInstanceDisplayName(display && *display ? "x11" : "wayland", display,
+                                                std::getenv("WAYLAND_DISPLAY"));
   }
 
   // Runs body in a child process while this one answers requests; the child's
@@ -280,6 +282,71 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   DestroyWindow(window);
   UnregisterClassW(u"VexoInstanceTest", nullptr);
   DeviceStop();
+}
+
+// Connections that never send a request are read beside the real one, not before it.
+TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
+  DeviceConfig config;
+  ASSERT_TRUE(DeviceStart(config));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = u"VexoInstanceTest";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window =
+      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(SingleInstanceListen());
+  std::string socketPath = Socket().string();
+  int result = RunPeer([&] {
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+      idle.push_back(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool found = SingleInstanceFindRemote(u"VexoInstanceTest", u"Calculator");
+    auto took = std::chrono::steady_clock::now() - start;
+    for (int fd : idle) close(fd);
+    if (!found) return 2;
+    return took < std::chrono::milliseconds(SingleInstanceReader::ReadLimitMs) ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0) << "1 connect, 2 not found, 3 held up by the idle clients";
+  DestroyWindow(window);
+  UnregisterClassW(u"VexoInstanceTest", nullptr);
+  DeviceStop();
+}
+
+// A listener that is stopped (SIGSTOP) answers nothing: a client gives up in time.
+TEST_F(SingleInstanceTest, AStoppedListenerIsGivenUpWithinTheHandOverLimit) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t listener = fork();
+  if (listener == 0) {
+    char ok = SingleInstanceListen() ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    raise(SIGSTOP);
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(ok, 1);
+  auto start = std::chrono::steady_clock::now();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(HandOverMs - 100));
+  EXPECT_LT(took, std::chrono::milliseconds(HandOverMs + 500));
+  EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
+  EXPECT_FALSE(SingleInstanceListen()) << "the stopped one still holds the lock";
+  kill(listener, SIGKILL);
+  waitpid(listener, nullptr, 0);
 }
 
 TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
