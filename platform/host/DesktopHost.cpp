@@ -527,7 +527,11 @@ class DesktopHost final : public Host {
         }
         if (fds[0].revents || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
         owed = reader->Process(fds, 1) || owed;
-        if (owed && !wakePending_.exchange(true)) {
+        // An event already on its way serves this request too: the interface
+        // thread clears the flag before it takes the waiting requests.
+        if (owed && wakePending_.exchange(true)) {
+          owed = false;
+        } else if (owed) {
           SDL_Event event{};
           event.type = wakeEvent_;
           owed = SDL_PushEvent(&event) != 1;  // a full queue: tried again shortly
