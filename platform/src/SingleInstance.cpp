@@ -87,6 +87,12 @@ void ReportOnce(const std::string& why) {
                why.c_str());
 }
 
+// "" for the callers of a folder that cannot be had, said once.
+std::string NoFolder(const std::string& why) {
+  ReportOnce(why);
+  return "";
+}
+
 const char* Env(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
@@ -134,15 +140,13 @@ std::string RecordedFolder() {
   else if (const char* home = Env("HOME"); home && home[0] == '/')
     cache = std::string(home) + "/.cache";
   else
-    return ReportOnce(
-               "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
-               "record a private one in"),
-           "";
+    return NoFolder(
+        "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
+        "record a private one in");
   std::string recordFolder = cache + "/vexocalc";
   if (!MakeFolders(recordFolder) || !IsPrivateFolderOfOurs(recordFolder, true))
-    return ReportOnce("there is no runtime folder ($XDG_RUNTIME_DIR) and " + recordFolder +
-                      " is not a private folder of this user"),
-           "";
+    return NoFolder("there is no runtime folder ($XDG_RUNTIME_DIR) and " + recordFolder +
+                    " is not a private folder of this user");
   const std::string record = recordFolder + "/instance-folder-" + HostName();
   const char* temporary = Env("TMPDIR");
   const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
@@ -157,9 +161,7 @@ std::string RecordedFolder() {
   }
   std::string made = base + "/vexocalc-XXXXXX";
   if (!mkdtemp(made.data()))
-    return ReportOnce("no private folder can be made in " + base + " (" + std::strerror(errno) +
-                      ")"),
-           "";
+    return NoFolder("no private folder can be made in " + base + " (" + std::strerror(errno) + ")");
   std::string staged = record + "." + std::to_string(getpid());
   {
     std::ofstream out(staged, std::ios::trunc);
@@ -168,7 +170,7 @@ std::string RecordedFolder() {
   if (rename(staged.c_str(), record.c_str()) != 0) {
     unlink(staged.c_str());
     rmdir(made.c_str());
-    return ReportOnce("the private folder cannot be recorded in " + recordFolder), "";
+    return NoFolder("the private folder cannot be recorded in " + recordFolder);
   }
   // Two first starts at once: both use the folder recorded last.
   std::string winner = ReadRecord(record);
