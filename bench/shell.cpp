@@ -311,7 +311,7 @@ void LoadBundledSkin(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) {
+    if (!LoadSkin(TheSkin, FaceBackground)) {
       state.SkipWithError("the skin did not load");
       break;
     }

@@ -44,7 +44,7 @@ void Stop() {
 void BM_LoadSkin(benchmark::State& state) {
   const int cx = int(state.range(0)), cy = int(state.range(1));
   StartDevice(cx, cy);
-  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin, face, dictionary, nullptr));
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin, face));
   state.SetLabel(std::to_string(skin.image.width) + "x" + std::to_string(skin.image.height));
   Stop();
 }
@@ -59,7 +59,7 @@ BENCHMARK(BM_LoadSkin)
 
 void BM_BuildKeyRects(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin(skin, face, dictionary, nullptr);
+  LoadSkin(skin, face);
   for (auto _ : state) {
     skin.BuildKeyRects();
     benchmark::ClobberMemory();
@@ -81,7 +81,7 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A held key, the memory indicator and the comma, with a long number to fit.
 void BM_PaintWindow(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin(skin, face, dictionary, nullptr);
+  LoadSkin(skin, face);
   HDC screen = GetDC(nullptr);
   back.dc = CreateCompatibleDC(screen);
   back.bitmap = CreateCompatibleBitmap(screen, 480, 640);

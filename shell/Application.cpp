@@ -62,20 +62,27 @@ DeviceConfig ConfigFor(const Options& options) {
     // Where a user puts a skin or a dictionary of their own, ready on the first run.
     MakePrivateFolders(config.userRoot + "/Windows");
   }
-  // A headless run is a device of its own: it keeps its settings in memory unless it
-  // is given a store, so scripts never disturb the user's calculator.
+  // Only a plain start is the user's calculator. A scripted run, headless or in a
+  // window, is a device of its own: it keeps its settings in memory unless it is
+  // given a store, and neither hands over to a running calculator nor answers a
+  // later start, so scripts never disturb the calculator in use.
+  const bool plainStart = options.mode == RunMode::Window && !options.headless;
   if (!options.registry.empty())
     config.registryFile = options.registry;
-  else if (!options.headless)
+  else if (plainStart)
     config.registryFile = DefaultRegistryFile();
   config.decimalSeparator = options.separator;
-  config.singleInstance = !options.headless;
+  config.singleInstance = plainStart;
   if (!options.headless) config.cacheFolder = UserCacheFolder();
   return config;
 }
 
 int RunDriven(const Options& options, std::ostream& out, std::ostream& err) {
-  if (!InitInstance(Instance, SW_SHOW)) return 0;
+  if (!InitInstance(Instance, SW_SHOW)) {
+    int code = 0;  // a skin that could not be loaded asked for its status
+    DevicePump(0, &code);
+    return code;
+  }
   if (options.mode == RunMode::Keys) return RunKeys(options.keys, out, err);
   if (options.scriptPath == "-") return RunScript(std::cin, out, err);
   std::ifstream script(options.scriptPath);

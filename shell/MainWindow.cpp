@@ -49,7 +49,7 @@ void OnCreate(HWND window) {
 void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
-    if (LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) WatchSkinFile(window);
+    if (LoadSkinOrQuit()) WatchSkinFile(window);
     RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);

@@ -1,11 +1,19 @@
 #include "shell/Startup.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
+#include "platform/File.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
+#include "platform/Utf8.h"
 #include "platform/Window.h"
 #include "resources/ResourceIds.h"
 #include "settings/EngineState.h"
@@ -24,6 +32,7 @@ constexpr DWORD MenuBarInfoSize = 36;
 // The lowest bit of a window handle given to SetForegroundWindow brings the
 // window's owned windows (a dialog it shows) forward with it.
 constexpr uintptr_t WithOwnedWindows = 1;
+constexpr int SkinErrorCapacity = 100;
 
 HACCEL Accelerators = nullptr;
 HWND TheMainWindow = nullptr;
@@ -39,7 +48,63 @@ void FitAboveMenuBar(HWND window) {
              bottom - windowRect.top, FALSE);
 }
 
+// The message's first "%s" becomes the path, taken literally: the text may come
+// from the user's dictionary file, so nothing else in it is a directive, and the
+// path is never cut short.
+Text FormatSkinError(const Text& format, const Text& path) {
+  Text message = format;
+  size_t at = message.find(u"%s");
+  if (at != Text::npos) message.replace(at, 2, path);
+  return message;
+}
+
+// Which host file was sought, for a user who changed SkinFolder or FileType and
+// now has no calculator: a device path alone does not say where to put a file.
+void SayWhatWasTried(const Text& path) {
+  std::string host = DeviceHostPath(path.c_str());
+  struct stat info {};
+  if (host.empty()) {
+    std::fprintf(stderr, "vexocalc: the skin path %s leads outside the device folder\n",
+                 ToUtf8(path).c_str());
+  } else if (stat(host.c_str(), &info) == 0) {
+    std::fprintf(stderr, "vexocalc: the skin file tried, %s, is not a picture this program reads\n",
+                 host.c_str());
+  } else {
+    const std::string bundled =
+        std::filesystem::path(DeviceConfiguration().bundledRoot).lexically_normal().string();
+    std::fprintf(stderr, "vexocalc: the skin file tried, %s, does not exist%s%s\n", host.c_str(),
+                 bundled.empty() ? "" : ", nor under ", bundled.c_str());
+  }
+  std::fprintf(stderr,
+               "vexocalc: to go back to the bundled skins: vexocalc settings reset SkinFolder; "
+               "vexocalc settings reset FileType\n");
+}
+
 }  // namespace
+
+void SkinFailure(const Text& path, bool headless) {
+  WCHAR title[NameCapacity] = {};
+  LoadStringW(Instance, TitleString, title, NameCapacity);
+  WCHAR format[SkinErrorCapacity] = {};
+  TheDictionary.LoadTranslatedString(Instance, resources::SkinErrorString, format,
+                                     SkinErrorCapacity);
+  Text message = FormatSkinError(format, path);
+  MessageBoxW(nullptr, message.c_str(), title, MB_OK);
+  // A headless run is for scripts and tests: a program it started would outlive it
+  // on a desktop nobody looks at, and its caller learns of the failure by the status.
+  if (headless)
+    std::fprintf(stderr, "vexocalc: a headless run does not start the fallback program\n");
+  SayWhatWasTried(path);
+  std::fflush(stderr);
+  if (!headless) StartDefaultApp();
+  PostQuitMessage(headless ? 1 : 0);
+}
+
+bool LoadSkinOrQuit() {
+  SkinLoad load = LoadSkin(TheSkin, FaceBackground);
+  if (!load) SkinFailure(load.path, DeviceConfiguration().host == HostKind::Headless);
+  return load.loaded;
+}
 
 HWND MainWindow() { return IsWindow(TheMainWindow) ? TheMainWindow : nullptr; }
 
@@ -71,13 +136,16 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);
   LoadStringW(instance, TitleString, title, NameCapacity);
-  if (!LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance)) return 0;
+  if (!LoadSkinOrQuit()) return 0;
   RestoreState(Engine);
 
+  // A running calculator that stops answering between the find and the raise (it
+  // was stopped, or went away) is given up: this start opens its own window rather
+  // than end with none on the screen.
   if (HWND running = FindWindowW(className, title)) {
-    SetForegroundWindow(
-        reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | WithOwnedWindows));
-    return 0;
+    if (SetForegroundWindow(
+            reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(running) | WithOwnedWindows)))
+      return 0;
   }
   UnregisterClassW(className, instance);
   RegisterMainClass(instance, className);

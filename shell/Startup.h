@@ -3,6 +3,7 @@
 // Window messages are MainWindow's; key presses are KeyInput's.
 #pragma once
 
+#include "engine/Text.h"
 #include "platform/Types.h"
 
 extern HINSTANCE Instance;
@@ -19,6 +20,15 @@ int InitInstance(HINSTANCE instance, int showCommand);
 void RegisterMainClass(HINSTANCE instance, LPCWSTR className);
 HWND CreateMenuBar(HWND window);
 void ReadScreenDpi();
+
+// LoadSkin, and when no skin can be loaded, what the user sees: SkinFailure's.
+// False when no skin was loaded. Start-up and the settings reset both load so.
+bool LoadSkinOrQuit();
+// In this order: the message box (string 302 with the path in place of its "%s",
+// titled "Calculator"); on stderr the host file tried and how to go back to the
+// bundled skins; the fallback program; the quit request with status 0. A headless
+// run starts no program: after the message it says so and quits with status 1.
+void SkinFailure(const Text& path, bool headless);
 
 // The main window once InitInstance made it (none before and after).
 HWND MainWindow();

@@ -57,12 +57,17 @@ class Skin {
   int32_t panelWidth = 0;
 };
 
-// Loads the skin for the screen's current shape and resolution into skin and face;
-// on failure shows the message (translated through the dictionary, with the title
-// of the program's string table), starts the fallback program, requests the quit
-// and returns false.
-bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& dictionary,
-              HINSTANCE instance);
+// What a skin load found: whether the image loaded, and the device path of the
+// file sought (folder + "\" + name, the folder as stored).
+struct SkinLoad {
+  bool loaded = false;
+  Text path;
+  explicit operator bool() const { return loaded; }
+};
+// Loads the skin for the screen's current shape and resolution into skin and face.
+// On failure the skin is left without an image and nothing is shown or started:
+// telling the user, the fallback program and the quit are the shell's.
+SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face);
 // The device path of the skin file for the screen's current shape and resolution.
 Text SkinFilePath();
 // Loads the file again while the face is shown, for an author editing it: the file

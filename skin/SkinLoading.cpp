@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int TitleCapacity = 100;
-constexpr int SkinErrorCapacity = 100;
 constexpr int VgaSide = 480;
 
 const char16_t* BaseName(int cx, int cy) {
@@ -21,16 +19,6 @@ const char16_t* BaseName(int cx, int cy) {
   if (cx == cy) return vga ? u"VexoCalc_S_vga" : u"VexoCalc_S";
   if (cx < cy) return vga ? u"VexoCalc_P_vga" : u"VexoCalc_P";
   return vga ? u"VexoCalc_L_vga" : u"VexoCalc_L";
-}
-
-// The message's first "%s" becomes the path, taken literally: the text may come
-// from the user's dictionary file, so nothing else in it is a directive, and the
-// path is never cut short.
-Text FormatSkinError(const Text& format, const Text& path) {
-  Text message = format;
-  size_t at = message.find(u"%s");
-  if (at != Text::npos) message.replace(at, 2, path);
-  return message;
 }
 
 }  // namespace
@@ -46,32 +34,21 @@ Text SkinFilePath() {
   return folder + u"\\" + name;
 }
 
-bool LoadSkin(Skin& skin, FaceBackgroundHandles& face, const Dictionary& dictionary,
-              HINSTANCE instance) {
+SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face) {
   skin.image.Release();
   skin.panelWidth = 0;
 
   Text path = SkinFilePath();
 
-  char16_t title[TitleCapacity] = {};
-  LoadStringW(instance, resources::TitleString, title, TitleCapacity);
-
-  if (!skin.LoadSkinImage(path)) {
-    char16_t format[SkinErrorCapacity] = {};
-    dictionary.LoadTranslatedString(instance, resources::SkinErrorString, format,
-                                    SkinErrorCapacity);
-    Text message = FormatSkinError(format, path);
-    MessageBoxW(nullptr, message.c_str(), title, MB_OK);
-    StartDefaultApp();
-    PostQuitMessage(0);
-    return false;
-  }
+  // What the user is told, and whether the fallback starts, is the caller's to
+  // decide; the face background and the display font stay as they were.
+  if (!skin.LoadSkinImage(path)) return SkinLoad{false, path};
 
   RebuildFaceBackground(skin, face);
   RECT display{};
   skin.KeyRect('e', &display);
   skin.SetDisplayFont(display);
-  return true;
+  return SkinLoad{true, path};
 }
 
 void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face) {

@@ -28,13 +28,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,6 +63,7 @@ constexpr int ToneFadeOutMs = 40;
 constexpr double ToneVolume = 0.2;
 constexpr int ToneRate = 48000;
 constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
+constexpr int WakeRetryMs = 100;     // SDL's event queue was full
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
@@ -210,6 +210,7 @@ class DesktopHost final : public Host {
       Shutdown();
       return NoDisplay("");
     }
+    SingleInstanceUseDriver(driver);  // one calculator per display: the socket is named so
 
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
@@ -726,65 +727,74 @@ class DesktopHost final : public Host {
     alsa_ = nullptr;
   }
 
+  // The watcher reads hand-over requests itself, each connection with a short
+  // limit, so that neither a silent client nor a busy interface thread holds up
+  // another client; the interface thread is woken only to answer a whole request,
+  // or to reload a watched file that was saved.
   void StartWatcher(int listenFd, int filesFd) {
-    // Copies of the descriptors: the originals may be closed while the thread polls.
-    int fd = listenFd >= 0 ? fcntl(listenFd, F_DUPFD_CLOEXEC, 0) : -1;
+    auto reader = std::make_unique<SingleInstanceReader>();
+    if (listenFd < 0 || !reader->Active()) reader.reset();
+    // A copy of the file watch: the original may be closed while the thread polls.
     int files = filesFd >= 0 ? fcntl(filesFd, F_DUPFD_CLOEXEC, 0) : -1;
-    if ((listenFd >= 0 && fd < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
-      if (fd >= 0) close(fd);
+    if ((!reader && files < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
       if (files >= 0) close(files);
       return;
     }
     watchedFd_ = listenFd;
     watchedFilesFd_ = filesFd;
-    stopping_ = false;
-    watcher_ = std::thread([this, fd, files] {
+    wakePending_ = false;
+    savePending_ = false;
+    watcher_ = std::thread([this, files, reader = std::move(reader)] {
+      std::vector<pollfd> fds;
+      bool owed = false;  // a request waits and the interface thread was not told
       for (;;) {
-        // poll skips a negative descriptor: either watch may be absent.
-        pollfd fds[3] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {files, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) continue;
-        if (fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
-        const bool saved = (fds[2].revents & POLLIN) != 0;
-        if (!(fds[0].revents & POLLIN) && !saved) continue;
-        SDL_Event event{};
-        event.type = wakeEvent_;
-        event.user.code = saved ? FilesSavedCode : 0;
-        std::unique_lock<std::mutex> lock(mutex_);
-        served_ = false;
-        if (SDL_PushEvent(&event) != 1) {
-          lock.unlock();
-          SDL_Delay(100);
-          continue;
+        // poll skips a negative descriptor; a save already told is not looked at
+        // again until the interface thread has read it.
+        const bool saveTold = savePending_;
+        fds.assign({pollfd{wakePipe_[0], POLLIN, 0}, pollfd{saveTold ? -1 : files, POLLIN, 0}});
+        int timeout = reader ? reader->AddTo(fds) : -1;
+        if ((owed || saveTold) && (timeout < 0 || timeout > WakeRetryMs)) timeout = WakeRetryMs;
+        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
+          if (errno == EINTR) continue;
+          break;
         }
-        // Until the main thread has accepted, the socket stays readable.
-        served_cv_.wait(lock, [this] { return served_ || stopping_; });
-        if (stopping_) break;
+        if (fds[0].revents || (reader && (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)))) break;
+        if (reader) owed = reader->Process(fds, 2) || owed;
+        // An event already on its way serves this request too: the interface
+        // thread clears the flag before it takes the waiting requests.
+        if (owed && wakePending_.exchange(true)) {
+          owed = false;
+        } else if (owed) {
+          owed = !PushWake(0);  // a full queue: tried again shortly
+          if (owed) wakePending_ = false;
+        }
+        if ((fds[1].revents & POLLIN) && !savePending_.exchange(true) && !PushWake(FilesSavedCode))
+          savePending_ = false;
       }
-      if (fd >= 0) close(fd);
       if (files >= 0) close(files);
     });
   }
 
+  bool PushWake(Sint32 code) {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    event.user.code = code;
+    return SDL_PushEvent(&event) == 1;
+  }
+
   void ServeInstances(Sint32 code) {
-    if (code == FilesSavedCode)
+    if (code == FilesSavedCode) {
       FileWatchServe();
-    else
-      SingleInstanceServe();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      served_ = true;
-      served_cv_.notify_all();
+      savePending_ = false;  // the watch is read: the next save wakes the thread again
+      return;
     }
+    wakePending_ = false;  // a request completed from here on wakes the thread again
+    SingleInstanceServe();
     if (SingleInstanceDescriptor() != watchedFd_) WatchListener();
   }
 
   void StopWatcher() {
     if (!watcher_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-      served_cv_.notify_all();
-    }
     char wake = 1;
     if (write(wakePipe_[1], &wake, 1) < 0) {}
     watcher_.join();
@@ -841,9 +851,8 @@ class DesktopHost final : public Host {
   int watchedFilesFd_ = -1;  // the file watch (a skin being edited)
   std::thread watcher_;
   int wakePipe_[2] = {-1, -1};
-  std::mutex mutex_;
-  std::condition_variable served_cv_;
-  bool served_ = false, stopping_ = false;
+  std::atomic<bool> wakePending_{false};
+  std::atomic<bool> savePending_{false};
 };
 
 }  // namespace

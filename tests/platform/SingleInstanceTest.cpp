@@ -2,18 +2,21 @@
 // by a second process, stale sockets, and requests that are not ours.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/src/SingleInstance.h"
@@ -59,12 +62,19 @@ class SingleInstanceTest : public ::testing::Test {
   }
 
   fs::path Folder() const { return root_ / "vexocalc"; }
+  // The socket of the display the tests run on, as the listener names it.
+  fs::path Socket() const {
+    const char* display = std::getenv("DISPLAY");
+    return Folder() / SingleInstanceDisplayName(display && *display ? "x11" : "wayland", display,
+                                                std::getenv("WAYLAND_DISPLAY"));
+  }
 
   // Runs body in a child process while this one answers requests; the child's
   // exit code is the result (0 when all its expectations held).
   int RunPeer(const std::function<int()>& body) {
     pid_t child = fork();
     if (child == 0) _exit(body());
+    SingleInstanceReader reader;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
@@ -73,10 +83,14 @@ class SingleInstanceTest : public ::testing::Test {
         waitpid(child, &status, 0);
         return -1;
       }
-      pollfd listening{SingleInstanceDescriptor(), POLLIN, 0};
-      if (listening.fd >= 0 && poll(&listening, 1, 20) > 0)
+      // What the desktop host's watcher and interface threads do, in one.
+      std::vector<pollfd> fds;
+      int limit = reader.AddTo(fds);
+      if (!fds.empty() &&
+          poll(fds.data(), nfds_t(fds.size()), limit < 0 ? 20 : std::min(limit, 20)) >= 0 &&
+          reader.Process(fds, 0))
         SingleInstanceServe();
-      else
+      else if (fds.empty())
         usleep(5000);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,7 +118,7 @@ TEST_F(SingleInstanceTest, ListensInAPrivateFolder) {
   EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
   SingleInstanceStop();
   EXPECT_EQ(SingleInstanceDescriptor(), -1);
-  EXPECT_FALSE(fs::exists(Folder() / "instance"));
+  EXPECT_FALSE(fs::exists(Socket()));
 }
 
 TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsMendedOrRefused) {
@@ -152,15 +166,76 @@ TEST_F(SingleInstanceTest, FolderOfAnotherUserIsRefused) {
   EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
 }
 
-TEST_F(SingleInstanceTest, WithoutRuntimeFolderUsesTheTemporaryFolder) {
+TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) {
   ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-  ScopedEnv temporary("TMPDIR", root_.string());
+  ScopedEnv temporary("TMPDIR", (root_ / "tmp").string());
+  ScopedEnv cache("XDG_CACHE_HOME", (root_ / "cache").string());
+  fs::create_directory(root_ / "tmp");
+  // What a squatter prepares under the name a fixed scheme would use.
+  fs::create_directory(root_ / "tmp" / ("vexocalc-" + std::to_string(getuid())));
   ASSERT_TRUE(SingleInstanceListen());
-  fs::path folder = root_ / ("vexocalc-" + std::to_string(getuid()));
+  fs::path folder = fs::path(SingleInstanceSocketPath()).parent_path();
+  SingleInstanceStop();
+  EXPECT_EQ(folder.parent_path(), root_ / "tmp");
+  EXPECT_NE(folder.filename(), "vexocalc-" + std::to_string(getuid()));
   struct stat info {};
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_TRUE(fs::exists(folder / "instance"));
+  // The next start takes the same folder, so it finds the first.
+  ASSERT_TRUE(SingleInstanceListen());
+  EXPECT_EQ(fs::path(SingleInstanceSocketPath()).parent_path(), folder);
+  SingleInstanceStop();
+  // The recorded folder replaced by someone else's: a new one, said in one line.
+  fs::remove_all(folder);
+  fs::create_directory_symlink(root_ / "tmp", folder);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(SingleInstanceListen());
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(fs::path(SingleInstanceSocketPath()).parent_path(), folder);
+  EXPECT_NE(said.find(folder.string()), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(SingleInstanceTest, ARuntimePathTooLongForASocketIsRefusedInOneLine) {
+  fs::path deep = root_ / std::string(110, 'd');
+  fs::create_directory(deep);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SingleInstanceListen());
+  EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("too long"), std::string::npos) << said;
+}
+
+TEST(SingleInstanceName, OneDisplayHasOneName) {
+  const struct {
+    const char* driver;
+    const char* display;
+    const char* wayland;
+    const char* name;
+  } cases[] = {
+      {"x11", ":1", nullptr, "x11-1"},
+      {"x11", ":1.0", nullptr, "x11-1"},
+      {"x11", ":1.1", nullptr, "x11-1"},  // the screens of one server
+      {"x11", "unix:1", nullptr, "x11-1"},
+      {"x11", "localhost:1", nullptr, "x11-1"},
+      {"x11", ":01", nullptr, "x11-1"},
+      {"x11", ":0", nullptr, "x11-0"},
+      {"x11", ":00", nullptr, "x11-0"},
+      {"x11", ":10", "wayland-1", "x11-10"},  // the X driver: WAYLAND_DISPLAY is no matter
+      {"x11", "desk.example:2.0", nullptr, "x11-desk.example-2"},
+      {"x11", "odd display", nullptr, "x11-odd%20display"},
+      {"x11", "../x:1.y", nullptr, "x11-..%2Fx%3A1.y"},
+      {"wayland", ":1", nullptr, "wayland-wayland-0"},
+      {"wayland", nullptr, "", "wayland-wayland-0"},
+      {"wayland", nullptr, "wayland-1", "wayland-wayland-1"},
+      {"wayland", nullptr, "/run/user/1000/wayland-1", "wayland-wayland-1"},
+      {"wayland", nullptr, "/tmp/my weston/", "wayland-my%20weston"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SingleInstanceDisplayName(c.driver, c.display, c.wayland), c.name)
+        << c.driver << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
 }
 
 TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
@@ -178,7 +253,7 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   raises = 0;
   SingleInstanceSetRaiseHandler([] { ++raises; });
 
-  std::string socketPath = (Folder() / "instance").string();
+  std::string socketPath = Socket().string();
   int result = RunPeer([&] {
     int failures = 0;
     // A request that is not ours is dropped without disturbing the listener.
@@ -209,6 +284,71 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   DeviceStop();
 }
 
+// Connections that never send a request are read beside the real one, not before it.
+TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
+  DeviceConfig config;
+  ASSERT_TRUE(DeviceStart(config));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = u"VexoInstanceTest";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND window =
+      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(SingleInstanceListen());
+  std::string socketPath = Socket().string();
+  int result = RunPeer([&] {
+    std::vector<int> idle;
+    for (int i = 0; i < 8; ++i) {
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+      idle.push_back(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool found = SingleInstanceFindRemote(u"VexoInstanceTest", u"Calculator");
+    auto took = std::chrono::steady_clock::now() - start;
+    for (int fd : idle) close(fd);
+    if (!found) return 2;
+    return took < std::chrono::milliseconds(SingleInstanceReader::ReadLimitMs) ? 0 : 3;
+  });
+  EXPECT_EQ(result, 0) << "1 connect, 2 not found, 3 held up by the idle clients";
+  DestroyWindow(window);
+  UnregisterClassW(u"VexoInstanceTest", nullptr);
+  DeviceStop();
+}
+
+// A listener that is stopped (SIGSTOP) answers nothing: a client gives up in time.
+TEST_F(SingleInstanceTest, AStoppedListenerIsGivenUpWithinTheHandOverLimit) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t listener = fork();
+  if (listener == 0) {
+    char ok = SingleInstanceListen() ? 1 : 0;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    raise(SIGSTOP);
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(ok, 1);
+  auto start = std::chrono::steady_clock::now();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(HandOverMs - 100));
+  EXPECT_LT(took, std::chrono::milliseconds(HandOverMs + 500));
+  EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
+  EXPECT_FALSE(SingleInstanceListen()) << "the stopped one still holds the lock";
+  kill(listener, SIGKILL);
+  waitpid(listener, nullptr, 0);
+}
+
 TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
   fs::create_directory(Folder());
   chmod(Folder().c_str(), 0700);
@@ -216,10 +356,10 @@ TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (Folder() / "instance").c_str());
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(fd);
-  ASSERT_TRUE(fs::exists(Folder() / "instance"));
+  ASSERT_TRUE(fs::exists(Socket()));
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(SingleInstanceFindRemote(u"VexoInstanceTest", u"Calculator"));

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -106,7 +108,7 @@ class ProgramWindow : public ::testing::Test {
     DeviceConfig config;
     config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
     ASSERT_TRUE(DeviceStart(config));
-    ASSERT_TRUE(LoadSkin(TheSkin, FaceBackground, TheDictionary, Instance));
+    ASSERT_TRUE(LoadSkin(TheSkin, FaceBackground));
     for (char code : std::string("0123456789.+-*/=ceb"))
       TheSkin.KeyRect(code, &keys_[uint8_t(code)]);
     RECT nine = keys_[uint8_t('9')];
@@ -574,4 +576,58 @@ TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
       0, said.find("\n---") == std::string::npos ? said.size() : said.find("\n---") + 1);
   EXPECT_EQ(said, "vexocalc: zoom 16 does not fit the display; using zoom " + std::to_string(fits) +
                       "\n");
+}
+
+// A window start whose skin cannot be loaded: the message box first, then (once it
+// is closed) the fallback program, and the program ends with status 0; standard
+// error names the host file tried and the way back.
+TEST_F(ProgramWindow, MissingSkinShowsTheMessageThenStartsTheFallback) {
+  ASSERT_EQ(RunCommand({Program, "settings", "set", "SkinFolder", "\\Nowhere"}).status, 0);
+  std::string windows = home_ + "/data/vexocalc/device/Windows";
+  fs::create_directories(windows);
+  std::string fallback = windows + "/calc.exe";
+  {
+    std::ofstream recorder(fallback);
+    recorder << "#!/bin/sh\necho ran > \"$0.ran\"\n";
+  }
+  fs::permissions(fallback, fs::perms::owner_all);
+
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  std::vector<std::string> command = {Program};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<char*> argv{const_cast<char*>(Program.c_str()), nullptr};
+  pid_t program = -1;
+  ASSERT_EQ(posix_spawn(&program, Program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  children_.push_back(program);
+
+  // The dialog is an X window titled "Calculator" (no class: xdotool's search misses it).
+  std::string box;
+  for (int i = 0; i < 100 && box.empty(); ++i) {
+    box = RunCommand({"sh", "-c", "xwininfo -root -tree | awk '/\"Calculator\"/ {print $1; exit}'"})
+              .output;
+    if (box.empty()) std::this_thread::sleep_for(50ms);
+  }
+  box = box.substr(0, box.find('\n'));
+  ASSERT_FALSE(box.empty()) << "no message box appeared";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(fallback + ".ran")) << "the fallback started before the message was read";
+  ASSERT_EQ(RunCommand({"xdotool", "key", "--window", box, "Return"}).status, 0);
+  EXPECT_EQ(Wait(program, 5s), 0);
+  children_.clear();
+  for (int i = 0; i < 100 && !fs::exists(fallback + ".ran"); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(fs::exists(fallback + ".ran")) << "the fallback program did not start";
+
+  std::string said;
+  char buffer[4096];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+  close(err[0]);
+  EXPECT_NE(said.find(home_ + "/data/vexocalc/device/Nowhere/VexoCalc_P.gif"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("vexocalc settings reset SkinFolder"), std::string::npos) << said;
+  EXPECT_EQ(said.find("headless"), std::string::npos) << said;
 }

@@ -43,7 +43,7 @@ TEST_P(SkinFolderTest, StaysInsideTheRoot) {
 
   RunResult r = box.Headless({"--keys", "2+2="});
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, GetParam().loads ? 0 : 1) << r.err;
   if (GetParam().loads) {
     EXPECT_EQ(r.out, "4.\n") << r.err;
   } else {
@@ -94,49 +94,30 @@ TEST(AppPathTest, DictionaryIsReadOnlyFromInsideTheRoot) {
   }
 }
 
-struct DefaultAppCase {
-  const char* name;
-  std::string app;
-  const char* recorder;  // where a program that records its start waits, or ""
-  bool runs;             // whether that recorder is the one started
-};
+// A headless run starts no program, whatever DefaultApp says: the fallback is the
+// window's (which programs it starts is tested where it is started, in-process).
+class DefaultAppTest : public ::testing::TestWithParam<std::string> {};
 
-class DefaultAppTest : public ::testing::TestWithParam<DefaultAppCase> {};
-
-TEST_P(DefaultAppTest, StartsOnlyThatFileInsideTheRootWithoutAShell) {
-  Sandbox box;  // no skin: the fallback is started
-  box.Setting({"set", "DefaultApp", GetParam().app});
-  std::string recorder = *GetParam().recorder ? box.Path(GetParam().recorder) : "";
-  if (!recorder.empty()) box.InstallRecorder(recorder);
+TEST_P(DefaultAppTest, AHeadlessRunStartsNoProgram) {
+  Sandbox box;  // no skin: a window would start the fallback
+  box.Setting({"set", "DefaultApp", GetParam()});
+  for (const std::string& recorder : {box.Windows() + "/calc.exe; touch PWNED",
+                                      box.Windows() + "/y", box.Windows() + "/calc.exe"})
+    box.InstallRecorder(recorder);
 
   RunResult r = box.Headless({"--keys", "1"});
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find(SkinError), std::string::npos) << r.err;
-  if (!recorder.empty()) {
-    std::string record = box.WaitForRecord(recorder);
-    if (GetParam().runs)
-      EXPECT_EQ(record, recorder + "\n") << "started without arguments, by its own name";
-    else
-      EXPECT_EQ(record, "") << "a program outside the device root was started";
-  }
+  EXPECT_NE(r.err.find("does not start the fallback program"), std::string::npos) << r.err;
+  for (const std::string& recorder : {box.Windows() + "/calc.exe; touch PWNED",
+                                      box.Windows() + "/y", box.Windows() + "/calc.exe"})
+    EXPECT_EQ(box.WaitForRecord(recorder), "") << recorder;
   EXPECT_FALSE(MarkerAnywhere(box));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, DefaultAppTest,
-    ::testing::Values(DefaultAppCase{"CommandAfterSemicolon", "calc.exe; touch PWNED", "", false},
-                      // A file may really be named so: it is the one run, and nothing else is.
-                      DefaultAppCase{"FileNamedLikeACommand", "calc.exe; touch PWNED",
-                                     "root/Windows/calc.exe; touch PWNED", true},
-                      DefaultAppCase{"Substitutions", "$(touch PWNED)`touch PWNED2`", "", false},
-                      DefaultAppCase{"UpOutOfTheRoot", "../../x", "x", false},
-                      DefaultAppCase{"UpOutOfTheRootWithBackslashes", "..\\..\\x", "x", false},
-                      DefaultAppCase{"UpAndBackInside", "..\\Windows\\y", "root/Windows/y", true},
-                      DefaultAppCase{"VeryLong", std::string(100000, 'c'), "", false},
-                      DefaultAppCase{"FormatDirectives", "%s%n%x%n", "", false}),
-    [](const ::testing::TestParamInfo<DefaultAppCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Programs, DefaultAppTest,
+                         ::testing::Values("calc.exe", "calc.exe; touch PWNED",
+                                           "$(touch PWNED)`touch PWNED2`", "..\\Windows\\y"));
 
 }  // namespace

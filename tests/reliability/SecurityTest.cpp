@@ -1,10 +1,12 @@
 // What the program leaves for other users to see, and what it never does.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "reliability/Program.h"
 
@@ -55,11 +57,18 @@ TEST(SecurityTest, SingleInstanceSocketFolderIsPrivate) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Sandbox box;
   box.InstallBundledSkin();
+  // Only a plain start listens; it runs until it is told to end.
   RunOptions window;
-  window.args = {"--window", "--root", box.Root(), "--registry", box.Store(), "--keys", "1"};
+  window.args = {"--root", box.Root(), "--registry", box.Store()};
   window.withDisplay = true;
   window.openUmask = true;
-  RunResult r = box.Run(window);
+  auto started = std::chrono::steady_clock::now();
+  pid_t pid = box.Start(window);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 500 && !FileExists(box.Path("runtime/vexocalc")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, SIGTERM);
+  RunResult r = box.Wait(pid, window, started);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ModeOf(box.Path("runtime/vexocalc")), 0700u);
 }

@@ -1,96 +1,319 @@
-// A second start hands over to the running calculator; a socket left by a crashed
-// one does not stop the next start. Both need the desktop host, so an X display.
+// One calculator per user and display, and one that cannot be stalled: a second
+// plain start hands over to the running calculator on its display, or opens its own
+// window when that one is on another display, stopped, or the socket cannot be made;
+// scripts in a window never hand over. All need the desktop host, so an X display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "reliability/Program.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether the process shows a window on the display, within the timeout.
+bool ShowsWindow(pid_t pid, const std::string& display, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  std::string command = "DISPLAY=" + display + " xdotool search --onlyvisible --pid " +
+                        std::to_string(pid) + " >/dev/null 2>&1";
+  do {
+    if (std::system(command.c_str()) == 0) return true;
+    std::this_thread::sleep_for(30ms);
+  } while (Clock::now() < end);
+  return false;
+}
+
+// The program's own lines on stderr (a sanitizer's report at exit is not the program's).
+int ProgramLines(const std::string& err) {
+  std::istringstream in(err);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) lines += line.rfind("vexocalc:", 0) == 0;
+  return lines;
+}
+
+bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// The socket's number of the X display the tests run on (":99" or ":99.0" gives 99).
+std::string DisplayNumber(const std::string& display) {
+  std::string number = display.substr(display.rfind(':') + 1);
+  return number.substr(0, number.find('.'));
+}
+
+int ConnectTo(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-    box_.InstallBundledSkin();
+    const char* display = std::getenv("DISPLAY");
+    if (!display) GTEST_SKIP() << "needs an X display";
+    display_ = display;
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
+    first_.InstallBundledSkin();
   }
 
-  RunOptions Window(const std::vector<std::string>& args, const std::string& input = "") {
+  void TearDown() override {
+    for (auto& [box, pid] : started_) {
+      kill(-pid, SIGCONT);
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // A plain start, the user's calculator, in a sandbox but with the first one's
+  // runtime folder: both are the same user's.
+  RunOptions Plain(const Sandbox& box, std::vector<std::string> environment = {}) {
     RunOptions o;
-    o.args = {"--window", "--root", box_.Root(), "--registry", box_.Store()};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.input = input;
+    o.args = {"--root", box.Root(), "--registry", box.Store()};
     o.withDisplay = true;
+    o.environment = {"XDG_RUNTIME_DIR=" + first_.Path("runtime")};
+    o.environment.insert(o.environment.end(), environment.begin(), environment.end());
+    o.timeout = 20s;
     return o;
   }
+  pid_t StartPlain(const Sandbox& box, std::vector<std::string> environment = {}) {
+    pid_t pid = box.Start(Plain(box, environment));
+    if (pid > 0) started_.push_back({&box, pid});
+    return pid;
+  }
+  // The first calculator, its window up.
+  pid_t StartFirst() {
+    pid_t pid = StartPlain(first_);
+    EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the first calculator never showed";
+    return pid;
+  }
+  void Forget(pid_t pid) {
+    std::erase_if(started_, [&](const auto& entry) { return entry.second == pid; });
+  }
+  std::string SocketPath() const {
+    return first_.Path("runtime/vexocalc/x11-" + DisplayNumber(display_));
+  }
 
-  Sandbox box_;
+  std::string display_;
+  Sandbox first_;
+  std::vector<std::pair<const Sandbox*, pid_t>> started_;
 };
 
-// The second start, in a sandbox of its own but looking for the first one's socket.
-RunResult SecondStart(const Sandbox& first) {
+TEST_F(SingleInstanceTest, SecondStartHandsOverToAnIdleFirst) {
+  pid_t first = StartFirst();
   Sandbox other;
   other.InstallBundledSkin();
-  RunOptions second;
-  second.args = {"--window", "--root", other.Root(), "--registry", other.Store(), "--keys", "9"};
-  second.withDisplay = true;
-  second.environment = {"XDG_RUNTIME_DIR=" + first.Path("runtime")};
-  return other.Run(second);
+  RunOptions second = Plain(other);
+  RunResult r = other.Run(second);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_LT(r.seconds, 2.0) << "the hand-over took its time";
+  EXPECT_TRUE(Running(first)) << "the first calculator must keep running";
+  RecordProperty("hand_over_seconds", std::to_string(r.seconds));
 }
 
-TEST_F(SingleInstanceTest, SecondStartHandsOverToAnIdleFirst) {
-  RunOptions first = Window({"--script", "-"}, "type 12\nwait 3000\ndisplay\nquit\n");
-  auto started = std::chrono::steady_clock::now();
-  pid_t pid = box_.Start(first);
-  ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  RunResult r = SecondStart(box_);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "") << "the second start must not run its keys";
-  RunResult f = box_.Wait(pid, first, started);
-  EXPECT_EQ(f.exitCode, 0) << f.err;
-  EXPECT_EQ(f.out, "12.\n");
+// Scripts in a window run a device of their own: they neither hand over nor take
+// the user's store, and the running calculator is untouched.
+TEST_F(SingleInstanceTest, ScriptsInAWindowRunBesideTheCalculator) {
+  pid_t first = StartFirst();
+  for (const std::vector<std::string>& drive :
+       {std::vector<std::string>{"--keys", "2+3="}, std::vector<std::string>{"--script", "-"}}) {
+    RunOptions o;
+    o.args = {"--window", "--root", first_.Root()};
+    o.args.insert(o.args.end(), drive.begin(), drive.end());
+    o.input = "type 2+3=\ndisplay\n";
+    o.withDisplay = true;
+    o.environment = {"XDG_RUNTIME_DIR=" + first_.Path("runtime")};
+    auto start = Clock::now();
+    RunResult r = first_.Run(o);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "5.\n") << drive[0];
+    RecordProperty(drive[0].substr(2) + "_seconds", std::to_string(SecondsSince(start)));
+  }
+  EXPECT_TRUE(Running(first));
+  // Nothing of the scripts reached the store the program uses by default.
+  EXPECT_FALSE(FileExists(first_.Path("config/vexocalc/registry.sqlite3")));
+  // And the calculator still answers a start: its listener was not taken over.
+  Sandbox other;
+  other.InstallBundledSkin();
+  EXPECT_EQ(other.Run(Plain(other)).exitCode, 0);
+  EXPECT_TRUE(Running(first));
 }
 
-// A first instance deep in a long paste cannot answer; the second gives up waiting
-// and starts on its own, and the first finishes untouched.
-TEST_F(SingleInstanceTest, SecondStartWhileTheFirstIsBusyHandsOverOrStartsCleanly) {
-  RunOptions first =
-      Window({"--script", "-"}, "paste 1+" + std::string(3000, '1') + "\ndisplay\nquit\n");
-  first.timeout = std::chrono::seconds(120);
-  auto started = std::chrono::steady_clock::now();
-  pid_t pid = box_.Start(first);
-  ASSERT_GT(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  RunResult r = SecondStart(box_);
+TEST_F(SingleInstanceTest, AStartOnAnotherDisplayOpensItsOwnWindow) {
+  // A second X server of our own; its number is free when its socket file is not there.
+  int number = 150 + int(getpid() % 50);
+  while (FileExists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  std::string second = ":" + std::to_string(number);
+  pid_t server = fork();
+  if (server == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", second.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+           nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(server, 0);
+  for (int i = 0; i < 200 && !FileExists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+    std::this_thread::sleep_for(20ms);
+
+  pid_t first = StartFirst();
+  Sandbox other;
+  other.InstallBundledSkin();
+  auto start = Clock::now();
+  pid_t there = StartPlain(other, {"DISPLAY=" + second + ".0"});
+  bool shown = ShowsWindow(there, second, 10s);
+  double seconds = SecondsSince(start);
+  EXPECT_TRUE(shown) << "no window on the second display";
+  EXPECT_TRUE(Running(there));
+  EXPECT_TRUE(Running(first));
+  RecordProperty("second_display_window_seconds", std::to_string(seconds));
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
+TEST_F(SingleInstanceTest, AStoppedCalculatorIsGivenUpAndTheStartOpensItsOwn) {
+  pid_t first = StartFirst();
+  ASSERT_EQ(kill(first, SIGSTOP), 0);
+  Sandbox other;
+  other.InstallBundledSkin();
+  auto start = Clock::now();
+  pid_t second = StartPlain(other);
+  bool shown = ShowsWindow(second, display_, 10s);
+  double seconds = SecondsSince(start);
+  EXPECT_TRUE(shown) << "the second start never opened its window";
+  EXPECT_LT(seconds, 3.0) << "the second start waited for the stopped one";
+  RecordProperty("window_after_seconds", std::to_string(seconds));
+  std::string said = ReadFile(other.Path("stderr"));
+  EXPECT_EQ(ProgramLines(said), 1) << said;
+  EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
+  kill(first, SIGCONT);
+  EXPECT_TRUE(Running(first));
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsDoNotDelayAHandOver) {
+  pid_t first = StartFirst();
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) {
+    int fd = ConnectTo(SocketPath());
+    ASSERT_GE(fd, 0) << SocketPath();
+    idle.push_back(fd);
+  }
+  Sandbox other;
+  other.InstallBundledSkin();
+  RunResult r = other.Run(Plain(other));
+  for (int fd : idle) close(fd);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(r.out == "" || r.out == "9.\n") << r.out;
-  RecordProperty("second_start", r.out.empty() ? "handed over" : "started cleanly");
-  RunResult f = box_.Wait(pid, first, started);
-  EXPECT_EQ(f.exitCode, 0) << f.err;
-  EXPECT_EQ(f.out, "111111111.\n");
+  EXPECT_LT(r.seconds, 1.5) << "idle clients held up the hand-over";
+  EXPECT_TRUE(Running(first));
+  RecordProperty("hand_over_seconds", std::to_string(r.seconds));
+}
+
+// Where no socket can be made, the calculator says so in one line and runs alone.
+TEST_F(SingleInstanceTest, NoSocketIsOneLineAndTheCalculatorRuns) {
+  std::string deep = first_.Path(std::string(120, 'r'));
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=" + deep});
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the calculator did not run";
+  kill(pid, SIGTERM);
+  RunResult r = first_.Wait(pid, Plain(first_), Clock::now());
+  Forget(pid);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+}
+
+// Without a runtime folder the socket's folder is made by mkdtemp and recorded in the
+// cache: a folder someone else made under the old fixed name, or in place of the
+// recorded one, is never used.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderNoSquatterStopsTheCalculator) {
+  std::string temporary = first_.Path("tmp");
+  ASSERT_EQ(mkdir(temporary.c_str(), 0777), 0);
+  std::string fixedName = temporary + "/vexocalc-" + std::to_string(getuid());
+  ASSERT_EQ(mkdir(fixedName.c_str(), 0777), 0);
+  if (getuid() == 0) {
+    ASSERT_EQ(chown(fixedName.c_str(), 65534, 65534), 0);
+  }
+  // The same user's starts share the cache folder where the folder is recorded.
+  std::vector<std::string> noRuntime = {"XDG_RUNTIME_DIR=", "TMPDIR=" + temporary,
+                                        "XDG_CACHE_HOME=" + first_.Path("cache")};
+
+  pid_t pid = StartPlain(first_, noRuntime);
+  ASSERT_TRUE(ShowsWindow(pid, display_, 10s));
+  std::string record = ReadFile(first_.Path("cache/vexocalc/instance-folder-") + [] {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return std::string(name);
+  }());
+  ASSERT_EQ(record.rfind(temporary + "/vexocalc-", 0), 0u) << record;
+  std::string folder = record.substr(0, record.find('\n'));
+  EXPECT_NE(folder, fixedName);
+  // A second start finds the first through the recorded folder.
+  Sandbox other;
+  other.InstallBundledSkin();
+  RunResult handed = other.Run(Plain(other, noRuntime));
+  EXPECT_EQ(handed.exitCode, 0) << handed.err;
+  EXPECT_LT(handed.seconds, 2.0);
+  kill(pid, SIGTERM);
+  RunResult r = first_.Wait(pid, Plain(first_), Clock::now());
+  Forget(pid);
+  EXPECT_EQ(ProgramLines(r.err), 0) << "a squatted fixed name is nobody's business now: " << r.err;
+
+  // Someone takes the recorded folder's name after it was removed.
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  if (getuid() == 0) {
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
+  pid = StartPlain(first_, noRuntime);
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the calculator did not run";
+  kill(pid, SIGTERM);
+  r = first_.Wait(pid, Plain(first_), Clock::now());
+  Forget(pid);
+  EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find(folder), std::string::npos) << r.err;
 }
 
 TEST_F(SingleInstanceTest, StaleSocketDoesNotStopACleanStart) {
-  std::string folder = box_.Path("runtime/vexocalc");
+  std::string folder = first_.Path("runtime/vexocalc");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::string path = folder + "/instance";
+  std::string path = SocketPath();
   ASSERT_LT(path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(fd);  // bound, never listened on: what a killed instance leaves
 
-  RunResult r = box_.Run(Window({"--keys", "2+3="}));
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "5.\n");
+  auto start = Clock::now();
+  pid_t pid = StartPlain(first_);
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s));
+  EXPECT_LT(SecondsSince(start), 5.0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Skin files from strangers: whatever sits where the skin should be, the program
-// either runs on it or takes its skin error path (the message, the fallback program,
-// exit 0) at once and in bounded memory.
+// either runs on it or takes its skin error path at once and in bounded memory (in a
+// headless run: the message, no program started, exit 1).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +81,7 @@ struct BadSkin {
 
 class BadSkinTest : public ::testing::TestWithParam<BadSkin> {};
 
-TEST_P(BadSkinTest, ReportsStartsTheFallbackAndExitsZeroAtOnce) {
+TEST_P(BadSkinTest, ReportsStartsNothingAndExitsOneAtOnce) {
   Sandbox box;
   std::string skin = box.Windows() + "/VexoCalc_P.gif";
   std::string fallback = box.Windows() + "/calc.exe";
@@ -91,14 +91,14 @@ TEST_P(BadSkinTest, ReportsStartsTheFallbackAndExitsZeroAtOnce) {
   RunResult r = box.Headless({"--keys", "1+1="});
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out, "") << "the calculator ran on a skin it could not load";
   EXPECT_NE(r.err.find(SkinError), std::string::npos) << r.err;
   EXPECT_LT(r.seconds, QuickSeconds);
   if (MemoryIsMeasured()) {
     EXPECT_LT(r.maxRssKb, BoundedRssKb);
   }
-  EXPECT_NE(box.WaitForRecord(fallback), "") << "the fallback program did not start";
+  EXPECT_EQ(box.WaitForRecord(fallback), "") << "a headless run started the fallback program";
   RecordProperty("seconds", std::to_string(r.seconds));
   RecordProperty("max_rss_kb", std::to_string(r.maxRssKb));
 }

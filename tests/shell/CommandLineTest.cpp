@@ -138,10 +138,10 @@ TEST_F(CommandLineTest, LinesBeforeABadLineStillPrint) {
   EXPECT_EQ(r.out, "1.\n");
 }
 
-TEST_F(CommandLineTest, MissingSkinReportsStartsTheFallbackAndExitsZero) {
+TEST_F(CommandLineTest, MissingSkinInAHeadlessRunReportsAndExitsOne) {
   fs::create_directory(dir_ / "empty-root");
   Result r = Vexocalc("--headless --root empty-root --keys 1");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("Cannot load the skin file:"), std::string::npos) << r.err;
 }

@@ -1,4 +1,8 @@
 // Start-up as the program runs it: the main window, the menu bar, the skin.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "AppFixture.h"
 
 using StartupTest = AppFixture;
@@ -50,4 +54,96 @@ TEST_F(StartupTest, NoSkinEndsStartUp) {
   config.userRoot = TempDir();
   EXPECT_FALSE(Start(config));
   EXPECT_EQ(MainWindow(), nullptr);
+}
+
+// What the user sees when no skin loads. The device under the tests is headless;
+// the window's path is SkinFailure with headless false, as a desktop start calls it.
+class SkinFailureTest : public AppFixture {
+ protected:
+  // A root with no skin and a fallback program that leaves a mark when it runs.
+  DeviceConfig NoSkin() {
+    DeviceConfig config = Config();
+    config.bundledRoot.clear();
+    config.userRoot = TempDir();
+    std::filesystem::create_directories(TempDir() + "/Windows");
+    std::string launcher = TempDir() + "/Windows/calc.exe";
+    std::ofstream(launcher) << "#!/bin/sh\necho ran > \"$0.ran\"\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    return config;
+  }
+  bool FallbackRan() {
+    for (int i = 0; i < 100 && !std::filesystem::exists(TempDir() + "/Windows/calc.exe.ran"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(TempDir() + "/Windows/calc.exe.ran");
+  }
+  int QuitCode() {
+    int code = -1;
+    EXPECT_FALSE(DevicePump(0, &code)) << "no quit was asked for";
+    return code;
+  }
+};
+
+TEST_F(SkinFailureTest, AHeadlessRunTellsStartsNothingAndQuitsWithOne) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(Start(NoSkin()));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(MainWindow(), nullptr);
+  EXPECT_EQ(QuitCode(), 1);
+  EXPECT_FALSE(FallbackRan());
+  // The message as before, then on the next line that headless starts no program,
+  // then the host file tried and the way back.
+  const std::string message =
+      "Calculator: Error. Cannot load the skin file:\n\\Windows\\VexoCalc_P.gif\n"
+      "vexocalc: a headless run does not start the fallback program\n"
+      "vexocalc: the skin file tried, " +
+      TempDir() + "/Windows/VexoCalc_P.gif, does not exist\n";
+  EXPECT_EQ(said.rfind(message, 0), 0u) << said;
+  EXPECT_NE(said.find("vexocalc settings reset SkinFolder"), std::string::npos) << said;
+  EXPECT_NE(said.find("vexocalc settings reset FileType"), std::string::npos) << said;
+}
+
+TEST_F(SkinFailureTest, TheWindowShowsTheMessageStartsTheFallbackAndQuitsWithZero) {
+  ASSERT_TRUE(StartDevice(NoSkin()));
+  ::testing::internal::CaptureStderr();
+  SkinFailure(u"\\Windows\\VexoCalc_P.gif", false);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(FallbackRan());
+  EXPECT_EQ(QuitCode(), 0);
+  EXPECT_EQ(
+      said.rfind("Calculator: Error. Cannot load the skin file:\n\\Windows\\VexoCalc_P.gif\n", 0),
+      0u)
+      << said;
+  EXPECT_EQ(said.find("headless"), std::string::npos) << said;
+  DeviceStop();
+}
+
+TEST_F(SkinFailureTest, TheMessageTakesThePathLiterally) {
+  // The folder holds what would be directives to a formatter; the translation has
+  // a second "%s" and a "%n" of its own. Only the first "%s" is replaced, by the
+  // whole path however long.
+  ASSERT_TRUE(StartDevice(NoSkin()));
+  TheDictionary.pairs.Add(u"Error. Cannot load the skin file:\n%s", u"Kein Skin (%n): %s / %s");
+  const Text path = u"\\Skins %s and %n and %d " + Text(120, u'x') + u"\\VexoCalc_P.gif";
+  ::testing::internal::CaptureStderr();
+  SkinFailure(path, true);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  std::string shown = "\\Skins %s and %n and %d " + std::string(120, 'x') + "\\VexoCalc_P.gif";
+  EXPECT_NE(said.find("Calculator: Kein Skin (%n): " + shown + " / %s\n"), std::string::npos)
+      << said;
+  TheDictionary.pairs.Clear();
+  DeviceStop();
+}
+
+TEST_F(SkinFailureTest, AFileThatIsNoPictureIsNamedAsSuch) {
+  ASSERT_TRUE(StartDevice(NoSkin()));
+  std::ofstream(TempDir() + "/Windows/VexoCalc_P.gif") << "not a picture";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(LoadSkinOrQuit());
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("the skin file tried, " + TempDir() +
+                      "/Windows/VexoCalc_P.gif, is not a picture this program reads"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(QuitCode(), 1);
+  DeviceStop();
 }

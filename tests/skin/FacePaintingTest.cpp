@@ -40,7 +40,7 @@ class FacePainting : public SkinDevice {
  protected:
   void Load(uint32_t textColor = 0xFFFFFF) {
     WriteFile("Windows/VexoCalc_P.gif", FacePicture(textColor).Bmp());
-    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    ASSERT_TRUE(LoadSkin(skin, face));
     MakeBackBuffer();
   }
   void Paint(char key, const Text& text, int pressed) {

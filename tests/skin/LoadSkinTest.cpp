@@ -1,9 +1,10 @@
 // Loading the skin for the screen: the file chosen by shape and resolution and the
 // two settings, the image with its panels, rectangles, face background and display
-// font, and the failure path (message, fallback program, quit).
+// font, and the failure path (the path reported; the fallback program on request).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/Window.h"
@@ -48,7 +49,7 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
     WriteFile(std::string("Windows/") + names[i] + ".gif", SkinFile(20 + i));
   for (const auto& c : cases) {
     StartDevice(c.cx, c.cy);
-    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr)) << c.cx << "x" << c.cy;
+    ASSERT_TRUE(LoadSkin(skin, face)) << c.cx << "x" << c.cy;
     int expected = 0;
     for (int i = 0; i < 6; ++i)
       if (std::string(names[i]) == c.name) expected = 20 + i;
@@ -59,7 +60,7 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
 
 TEST_F(LoadSkinTest, ALoadFillsTheImageRectanglesFaceAndFont) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  ASSERT_TRUE(LoadSkin(skin, face));
   EXPECT_EQ(skin.image.height, 40);
   EXPECT_EQ(skin.image.stride, (120 * 3 + 3) / 4 * 4);
   RECT r{};
@@ -79,7 +80,7 @@ TEST_F(LoadSkinTest, SettingsNameTheFolderAndType) {
   WriteFile("Skins/VexoCalc_P.bmp", SkinFile(30));
   WriteSetting(u"SkinFolder", u"\\Skins");
   WriteSetting(u"FileType", u"bmp");
-  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  ASSERT_TRUE(LoadSkin(skin, face));
   EXPECT_EQ(skin.panelWidth, 30);
 }
 
@@ -87,7 +88,7 @@ TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
   for (int width : {720, 722}) {
     Picture p(width, 10);
     WriteFile("Windows/VexoCalc_P.gif", p.Bmp());
-    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    ASSERT_TRUE(LoadSkin(skin, face));
     EXPECT_EQ(skin.panelWidth, 240) << width;
   }
 }
@@ -105,54 +106,48 @@ class LoadSkinFailure : public SkinDevice {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return std::filesystem::exists(file);
   }
-  std::string LoadFailing() {
+  // A load that fails reports its path and nothing else: no message, no program,
+  // no quit; those are the shell's to decide.
+  Text LoadFailing() {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadSkin(skin, face, dictionary, nullptr));
-    return ::testing::internal::GetCapturedStderr();
+    SkinLoad load = LoadSkin(skin, face);
+    EXPECT_FALSE(load);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the skin layer told the user";
+    int code = -1;
+    EXPECT_TRUE(DevicePump(0, &code)) << "the skin layer asked for the quit";
+    return load.path;
   }
 };
 
-TEST_F(LoadSkinFailure, AMissingSkinIsReportedTheFallbackStartsAndTheProgramQuits) {
+TEST_F(LoadSkinFailure, AMissingSkinIsReportedWithItsPathAndNothingStarts) {
   std::filesystem::path mark = InstallLauncher("calc.exe");
-  std::string said = LoadFailing();
-  EXPECT_NE(said.find("Error. Cannot load the skin file:\n\\Windows\\VexoCalc_P.gif"),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find("Calculator"), std::string::npos) << said;
-  EXPECT_TRUE(Appears(mark));
-  EXPECT_EQ(ReadSetting(u"DefaultApp"), u"calc.exe");
-  int code = -1;
-  EXPECT_FALSE(DevicePump(0, &code));
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the fallback is the shell's decision";
   EXPECT_FALSE(skin.HasImage());
   EXPECT_EQ(skin.panelWidth, 0);
 }
 
 TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+  ASSERT_TRUE(LoadSkin(skin, face));
   const LONG font = skin.displayFont.lfHeight;
   // A rotation to a shape whose file is missing.
   std::filesystem::remove(UserRoot() / "Windows/VexoCalc_P.gif");
   WriteFile("Windows/VexoCalc_P.gif", "GIF89a truncated");
-  std::string said = LoadFailing();
-  EXPECT_NE(said.find("VexoCalc_P.gif"), std::string::npos);
+  EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
   EXPECT_FALSE(skin.HasImage());
   EXPECT_EQ(skin.image.pixels, nullptr);
   EXPECT_EQ(skin.displayFont.lfHeight, font);  // left as it was
 }
 
-TEST_F(LoadSkinFailure, TheMessageTakesThePathLiterally) {
-  // The folder holds what would be directives to a formatter; the translation has
-  // a second "%s" and a "%n" of its own. Only the first "%s" is replaced, by the
-  // whole path however long.
-  const Text folder = u"\\Skins %s and %n and %d " + Text(120, u'x');
-  WriteSetting(u"SkinFolder", folder);
-  dictionary.pairs.Add(u"Error. Cannot load the skin file:\n%s", u"Kein Skin (%n): %s / %s");
-  InstallLauncher("calc.exe");
-  std::string said = LoadFailing();
-  std::string path = "\\Skins %s and %n and %d " + std::string(120, 'x') + "\\VexoCalc_P.gif";
-  EXPECT_NE(said.find("Kein Skin (%n): " + path + " / %s"), std::string::npos) << said;
+TEST_F(LoadSkinFailure, ThePathIsTheFolderAsStored) {
+  // Nothing trimmed: a trailing backslash gives two in a row; directives stay text.
+  const Text folders[] = {u"\\Skins\\", u"\\Skins %s and %n and %d " + Text(120, u'x')};
+  for (const Text& folder : folders) {
+    WriteSetting(u"SkinFolder", folder);
+    EXPECT_EQ(LoadFailing(), folder + u"\\VexoCalc_P.gif");
+  }
 }
 
 TEST_F(LoadSkinFailure, DefaultAppNamesTheFallback) {
@@ -161,16 +156,70 @@ TEST_F(LoadSkinFailure, DefaultAppNamesTheFallback) {
     ASSERT_TRUE(key.WriteString(u"DefaultApp", u"other.sh"));
   }
   std::filesystem::path mark = InstallLauncher("other.sh");
-  LoadFailing();
+  StartDefaultApp();
   EXPECT_TRUE(Appears(mark));
 }
 
 TEST_F(LoadSkinFailure, AMissingFallbackIsNotReported) {
-  std::string said = LoadFailing();
-  EXPECT_NE(said.find("Cannot load the skin file"), std::string::npos);
-  int code = -1;
-  EXPECT_FALSE(DevicePump(0, &code));
-  EXPECT_EQ(code, 0);
+  ::testing::internal::CaptureStderr();
+  StartDefaultApp();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadSetting(u"DefaultApp"), u"calc.exe");  // written back with its default
+}
+
+// DefaultApp comes from the store, which anyone may edit: only the file it names
+// inside the device root is started, by its own name, without arguments or a shell.
+TEST_F(LoadSkinFailure, TheFallbackIsOnlyThatFileInsideTheRootWithoutAShell) {
+  const struct {
+    const char* name;
+    std::u16string app;
+    const char* recorder;  // where a program that records its start waits, or ""
+    bool runs;             // whether that recorder is the one started
+  } cases[] = {
+      {"CommandAfterSemicolon", u"calc.exe; touch PWNED", "", false},
+      // A file may really be named so: it is the one run, and nothing else is.
+      {"FileNamedLikeACommand", u"calc.exe; touch PWNED", "user/Windows/calc.exe; touch PWNED",
+       true},
+      {"Substitutions", u"$(touch PWNED)`touch PWNED2`", "", false},
+      {"UpOutOfTheRoot", u"../../x", "x", false},
+      {"UpOutOfTheRootWithBackslashes", u"..\\..\\x", "x", false},
+      {"UpAndBackInside", u"..\\Windows\\y", "user/Windows/y", true},
+      {"VeryLong", std::u16string(100000, u'c'), "", false},
+      {"FormatDirectives", u"%s%n%x%n", "", false},
+  };
+  // A shell, were one run, would make its markers here.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(Root());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSetting(u"DefaultApp", c.app);
+    std::filesystem::path recorder = *c.recorder ? Root() / c.recorder : "";
+    if (!recorder.empty()) {
+      std::filesystem::create_directories(recorder.parent_path());
+      std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >> \"$0.ran\"\n";
+      std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    }
+    StartDefaultApp();
+    if (!recorder.empty()) {
+      std::filesystem::path record = recorder.string() + ".ran";
+      if (c.runs) {
+        ASSERT_TRUE(Appears(record));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(record);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, recorder.string()) << "started by its own name";
+        EXPECT_FALSE(std::getline(in, line)) << "started with arguments";
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(std::filesystem::exists(record)) << "a program outside the root ran";
+      }
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Root()))
+    EXPECT_NE(entry.path().filename().string().rfind("PWNED", 0), 0u) << entry.path();
+  std::filesystem::current_path(before);
 }
 
 TEST_F(LoadSkinFailure, BadFilesAreRefusedWithoutACrash) {

@@ -64,7 +64,7 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
   for (auto [cx, cy] : Screens) {
     SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy));
     StartBundled(cx, cy);
-    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    ASSERT_TRUE(LoadSkin(skin, face));
     SkinCheckResult r = CheckSkin(skin);
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
@@ -101,7 +101,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
   for (auto [cx, cy] : Screens) {
     SCOPED_TRACE(std::to_string(cx) + "x" + std::to_string(cy));
     StartBundled(cx, cy);
-    ASSERT_TRUE(LoadSkin(skin, face, dictionary, nullptr));
+    ASSERT_TRUE(LoadSkin(skin, face));
     MakeBackBuffer();
     RECT d{};
     skin.KeyRect('e', &d);
