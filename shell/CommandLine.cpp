@@ -285,6 +285,11 @@ void PrintUsage(std::ostream& out) {
   out << "\nvexocalc skin VERB: tools for skin authors\n";
   PrintHelpTable(out, SkinCommandVerbs());
   out << "\nIn the window: click the keys or type them (digits, + - * / = % . and the\n"
-         "letters of the skin's keys; Enter is =, Backspace deletes), Edit > Copy and\n"
-         "Paste, Ctrl+Q quits, F11 rotates the device, F2 outlines the keys.\n";
+         "letters of the skin's keys; Enter is =, Backspace deletes). Keys of the window:\n"
+         "  Ctrl+C, Ctrl+Insert   copy the display (also as the primary selection)\n"
+         "  Ctrl+V, Shift+Insert  paste (nothing while Edit > Paste is greyed)\n"
+         "  middle click          paste the primary selection\n"
+         "  Escape                close the open menu, else clear\n"
+         "  F10                   open the Edit menu\n"
+         "  Ctrl+Q quit, F11 turn the device, F2 outline the keys\n";
 }

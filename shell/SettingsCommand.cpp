@@ -33,7 +33,9 @@ constexpr Verb Verbs[] = {
     {{"set-dword", "NAME N", "store a 32-bit value (decimal, or hexadecimal after 0x)"}, 3, 3},
     {{"set-binary", "NAME HEX", "store raw bytes given in hexadecimal"}, 3, 3},
     {{"delete", "NAME", "remove a value"}, 2, 2},
-    {{"reset", "[NAME]", "put one value, or the four settings, back to its first-start value"},
+    {{"reset", "[NAME]",
+      "put one value, or the four settings, back to its first-start value (--state: the saved "
+      "display and memory too)"},
      1,
      2},
     {{"path", "", "the file of the store"}, 1, 1},
