@@ -8,6 +8,13 @@
 // write. Saving the engine (six values, a flush, a close) is therefore one durable
 // commit, all or nothing, and a reader in another process sees either the old six
 // values or the new six.
+//
+// Each connection remembers what it knows the store holds: the ids of the keys it
+// found or made and the values it wrote. A value written again unchanged is then
+// not rewritten (the stored bytes are already those), and a key opened again is not
+// looked up again. The commit of any other connection changes the store's
+// data_version and a rolled-back transaction loses the writes it held; either makes
+// the connection forget all it knew.
 
 #include "platform/Registry.h"
 
@@ -22,10 +29,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/Device.h"
@@ -43,6 +53,9 @@ constexpr int BusyTimeoutMs = 5000;
 // "VEXO": marks a database as ours, so that a --registry pointing at some other
 // program's database is refused instead of being written into or set aside.
 constexpr int ApplicationId = 0x5645584F;
+// Values up to this size are remembered once written; settings are far smaller, and
+// a big value is rarely written twice the same.
+constexpr DWORD MaxKnownValueBytes = 256;
 
 // Case folding for names: ASCII, Latin-1, Greek and Cyrillic capitals. The device
 // folds more scripts; names in this program are ASCII.
@@ -123,6 +136,24 @@ class Use {
   sqlite3_stmt* stmt_;
 };
 
+struct StoredValue {
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+};
+
+// What the store holds as far as this connection knows: key ids by folded path and
+// values by key id and folded name, each as committed or as written in the open
+// transaction.
+struct KnownContent {
+  std::unordered_map<std::u16string, int64_t> keys;
+  std::map<std::pair<int64_t, std::u16string>, StoredValue> values;
+
+  void Forget() {
+    keys.clear();
+    values.clear();
+  }
+};
+
 struct Store {
   std::string path;
   pid_t pid = 0;
@@ -133,12 +164,18 @@ struct Store {
   std::string readOnlyWhy;  // what keeps this user from writing it
   bool inTransaction = false;
   int64_t rootId = 0;
+  int64_t dataVersion = 0;  // PRAGMA data_version when known was last checked
+  KnownContent known;
   sqlite3_stmt* findKey = nullptr;
   sqlite3_stmt* insertKey = nullptr;
   sqlite3_stmt* findValue = nullptr;
   sqlite3_stmt* putValue = nullptr;
   sqlite3_stmt* deleteValue = nullptr;
   sqlite3_stmt* nthValue = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
+  sqlite3_stmt* version = nullptr;
 
   Store() = default;
   Store(const Store&) = delete;
@@ -146,12 +183,15 @@ struct Store {
   ~Store() { Close(); }
 
   void Close() {
+    known.Forget();
     if (!db) return;
     if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     inTransaction = false;
-    for (sqlite3_stmt* s : {findKey, insertKey, findValue, putValue, deleteValue, nthValue})
-      sqlite3_finalize(s);
-    findKey = insertKey = findValue = putValue = deleteValue = nthValue = nullptr;
+    for (sqlite3_stmt** s : {&findKey, &insertKey, &findValue, &putValue, &deleteValue, &nthValue,
+                             &begin, &commit, &rollback, &version}) {
+      sqlite3_finalize(*s);
+      *s = nullptr;
+    }
     sqlite3_close(db);
     db = nullptr;
   }
@@ -430,6 +470,10 @@ OpenOutcome PrepareStatements(Store& store, std::string& why) {
       {&store.deleteValue, "DELETE FROM entries WHERE key = ?1 AND fold = ?2"},
       {&store.nthValue,
        "SELECT name, type, data FROM entries WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"},
+      {&store.begin, "BEGIN IMMEDIATE"},
+      {&store.commit, "COMMIT"},
+      {&store.rollback, "ROLLBACK"},
+      {&store.version, "PRAGMA data_version"},
   };
   for (const auto& s : statements) {
     int rc = sqlite3_prepare_v3(store.db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.target, nullptr);
@@ -615,19 +659,33 @@ LONG ValueKey(HKEY key, std::shared_ptr<Store>& store, int64_t& id) {
   return Resolve(key, store, id, path) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
+// Forgets what the connection knew when another connection has committed since the
+// last look, or when the look fails.
+void ForgetIfChangedElsewhere(Store& store) {
+  Use version(store.version);
+  int64_t now = -1;
+  if (sqlite3_step(*version) == SQLITE_ROW) now = sqlite3_column_int64(*version, 0);
+  if (now != -1 && now == store.dataVersion) return;
+  store.known.Forget();
+  store.dataVersion = now;
+}
+
 LONG BeginWrite(Store& store) {
   if (!store.db) return ERROR_REGISTRY_IO_FAILED;
   if (store.readOnly) return ERROR_ACCESS_DENIED;
   if (store.inTransaction) return ERROR_SUCCESS;
-  int rc = Exec(store.db, "BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return ErrorFromSqlite(rc);
+  int rc = sqlite3_step(*Use(store.begin));
+  if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   store.inTransaction = true;
+  // No other connection can commit while this transaction is open.
+  ForgetIfChangedElsewhere(store);
   return ERROR_SUCCESS;
 }
 
 // A failed statement may have rolled the whole transaction back (a full disk does).
 LONG EndWriteStep(Store& store, int rc) {
   if (rc == SQLITE_DONE || rc == SQLITE_OK) return ERROR_SUCCESS;
+  store.known.Forget();
   if (sqlite3_get_autocommit(store.db)) store.inTransaction = false;
   return ErrorFromSqlite(rc);
 }
@@ -635,9 +693,9 @@ LONG EndWriteStep(Store& store, int rc) {
 LONG Commit(Store& store) {
   if (!store.db || !store.inTransaction) return ERROR_SUCCESS;
   store.inTransaction = false;
-  int rc = Exec(store.db, "COMMIT");
-  if (rc == SQLITE_OK) return ERROR_SUCCESS;
-  if (!sqlite3_get_autocommit(store.db)) Exec(store.db, "ROLLBACK");
+  if (sqlite3_step(*Use(store.commit)) == SQLITE_DONE) return ERROR_SUCCESS;
+  store.known.Forget();
+  if (!sqlite3_get_autocommit(store.db)) sqlite3_step(*Use(store.rollback));
   return ERROR_REGISTRY_IO_FAILED;
 }
 
@@ -655,6 +713,11 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
 // asked to. created reports whether the key itself was new.
 LONG FindKey(Store& store, const std::u16string& path, bool create, int64_t& id, bool& created) {
   created = false;
+  auto& knownKeys = store.known.keys;
+  if (auto known = knownKeys.find(Fold(path)); known != knownKeys.end()) {
+    id = known->second;
+    return ERROR_SUCCESS;
+  }
   std::u16string prefix;
   size_t pos = 0;
   for (;;) {
@@ -683,7 +746,10 @@ LONG FindKey(Store& store, const std::u16string& path, bool create, int64_t& id,
       id = sqlite3_last_insert_rowid(store.db);
       if (next == std::u16string::npos) created = true;
     }
-    if (next == std::u16string::npos) return ERROR_SUCCESS;
+    if (next == std::u16string::npos) {
+      knownKeys.emplace(std::move(fold), id);
+      return ERROR_SUCCESS;
+    }
     pos = next + 1;
   }
 }
@@ -703,6 +769,8 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, bool create, HKEY* result, DWORD* dispos
   if (!NormalizePath(basePath + u"\\" + raw, path)) return ERROR_INVALID_PARAMETER;
   int64_t id = 0;
   bool created = false;
+  // Within its own transaction the connection is the only writer.
+  if (!store->inTransaction) ForgetIfChangedElsewhere(*store);
   if (LONG err = FindKey(*store, path, create, id, created)) return err;
   auto* key = new RegKeyObject{store, id, path};
   TheRegistry().keys.insert(key);
@@ -765,16 +833,27 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_INVALID_PARAMETER;
   if (LONG err = BeginWrite(*store)) return err;
+  auto& knownValues = store->known.values;
+  auto knownName = std::make_pair(id, Fold(valueName));
+  auto known = knownValues.find(knownName);
+  if (known != knownValues.end() && known->second.type == type &&
+      std::equal(known->second.bytes.begin(), known->second.bytes.end(), data, data + size))
+    return ERROR_SUCCESS;  // stored already, byte for byte
   Use put(store->putValue);
   sqlite3_bind_int64(*put, 1, id);
   BindText(*put, 2, valueName);
-  BindText(*put, 3, Fold(valueName));
+  BindText(*put, 3, knownName.second);
   sqlite3_bind_int64(*put, 4, type);
   if (size)
     sqlite3_bind_blob(*put, 5, data, int(size), SQLITE_TRANSIENT);
   else
     sqlite3_bind_zeroblob(*put, 5, 0);
-  return EndWriteStep(*store, sqlite3_step(*put));
+  if (LONG err = EndWriteStep(*store, sqlite3_step(*put))) return err;
+  if (size <= MaxKnownValueBytes)
+    knownValues.insert_or_assign(std::move(knownName), StoredValue{type, {data, data + size}});
+  else if (known != knownValues.end())
+    knownValues.erase(known);
+  return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
@@ -786,10 +865,13 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   DWORD type = 0;
   if (LONG err = RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr)) return err;
   if (LONG err = BeginWrite(*store)) return err;
+  auto knownName = std::make_pair(id, Fold(valueName));
   Use remove(store->deleteValue);
   sqlite3_bind_int64(*remove, 1, id);
-  BindText(*remove, 2, Fold(valueName));
-  return EndWriteStep(*store, sqlite3_step(*remove));
+  BindText(*remove, 2, knownName.second);
+  if (LONG err = EndWriteStep(*store, sqlite3_step(*remove))) return err;
+  store->known.values.erase(knownName);
+  return ERROR_SUCCESS;
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*, DWORD* type,
