@@ -37,6 +37,27 @@ void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Files written beyond limit bytes fail (as on a full disk) while it lasts.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) : previous_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit tight = saved_;
+    tight.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &tight);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*previous_)(int);
+  rlimit saved_{};
+};
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,6 +125,27 @@ class RegistryTest : public ::testing::Test {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return values;
+  }
+
+  // SQL run by another connection, as another process would run it.
+  void ChangeElsewhere(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(StorePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  // Values whose key is not in the store.
+  int OrphanValues() {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(StorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM entries WHERE key NOT IN (SELECT id FROM keys)",
+                       -1, &s, nullptr);
+    int count = s && sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return count;
   }
 
   std::vector<fs::path> SetAsideFiles() const {
@@ -489,19 +531,15 @@ TEST_F(RegistryTest, AFailedCommitIsReportedAndLosesNothingStoredBefore) {
   ASSERT_EQ(Set(key, u"Kept", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = 256 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
-  key = Create(u"Software\\Test");
-  LONG wrote = Set(key, u"Kept", REG_DWORD, {6, 0, 0, 0});
-  if (wrote == ERROR_SUCCESS) wrote = Set(key, u"Huge", REG_BINARY, Bytes(900 * 1024, 1));
-  LONG flushed = wrote == ERROR_SUCCESS ? RegFlushKey(key) : wrote;
-  RegCloseKey(key);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  LONG flushed = ERROR_SUCCESS;
+  {
+    FileSizeLimit tight(256 * 1024);
+    key = Create(u"Software\\Test");
+    LONG wrote = Set(key, u"Kept", REG_DWORD, {6, 0, 0, 0});
+    if (wrote == ERROR_SUCCESS) wrote = Set(key, u"Huge", REG_BINARY, Bytes(900 * 1024, 1));
+    flushed = wrote == ERROR_SUCCESS ? RegFlushKey(key) : wrote;
+    RegCloseKey(key);
+  }
   EXPECT_NE(flushed, ERROR_SUCCESS);
 
   Restart();
@@ -514,6 +552,50 @@ TEST_F(RegistryTest, AFailedCommitIsReportedAndLosesNothingStoredBefore) {
   // And the store works again once there is room.
   EXPECT_EQ(Set(key, u"Kept", REG_DWORD, {7, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// A connection does not write a value again with the bytes it last wrote; these are
+// the moments after which the store may no longer hold them, so the write happens.
+TEST_F(RegistryTest, AValueWrittenAgainIsStoredWhenTheStoreMayNoLongerHoldIt) {
+  const struct {
+    const char* what;
+    const char* elsewhere;  // SQL of another connection between the two writes
+    bool deleteFirst;       // RegDeleteValueW before the second write
+  } cases[] = {
+      {"changed by another connection", "UPDATE entries SET data = x'09000000'", false},
+      {"removed with its key by another connection",
+       "DELETE FROM entries; DELETE FROM keys WHERE fold = 'software\\test'", false},
+      {"deleted through this connection", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = Create(u"Software\\Test");
+    ASSERT_EQ(Set(key, u"A", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    if (c.elsewhere) ChangeElsewhere(c.elsewhere);
+    key = Create(u"Software\\Test");
+    if (c.deleteFirst) ASSERT_EQ(RegDeleteValueW(key, u"A"), ERROR_SUCCESS);
+    ASSERT_EQ(Set(key, u"A", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{1, 0, 0, 0}}));
+    EXPECT_EQ(OrphanValues(), 0);
+  }
+}
+
+TEST_F(RegistryTest, AWriteRolledBackIsWrittenAgain) {
+  HKEY key = Create(u"Software\\Test");
+  ASSERT_EQ(Set(key, u"Kept", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  {
+    FileSizeLimit tight(256 * 1024);
+    ASSERT_EQ(Set(key, u"Kept", REG_DWORD, {6, 0, 0, 0}), ERROR_SUCCESS);
+    LONG wrote = Set(key, u"Huge", REG_BINARY, Bytes(900 * 1024, 1));
+    EXPECT_NE(wrote == ERROR_SUCCESS ? RegFlushKey(key) : wrote, ERROR_SUCCESS);
+  }
+  EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{5, 0, 0, 0}}));
+  ASSERT_EQ(Set(key, u"Kept", REG_DWORD, {6, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{6, 0, 0, 0}}));
 }
 
 TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
