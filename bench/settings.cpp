@@ -72,10 +72,14 @@ bool StartOn(const fs::path& file) {
   return DeviceStart(config);
 }
 
+// The engine's save, three of its six values changed, with the store on disk (Arg 0:
+// a durable commit each) and in memory (Arg 1: the program's own work).
 void BM_SaveState(benchmark::State& state) {
   CalcEngine engine;
   Folder folder;
-  if (!StartOn(folder.Path() / "registry.sqlite3")) return state.SkipWithError("no device");
+  const bool inMemory = state.range(0) != 0;
+  if (!StartOn(inMemory ? fs::path() : folder.Path() / "registry.sqlite3"))
+    return state.SkipWithError("no device");
   Samples samples;
   double value = 0;
   for (auto _ : state) {
@@ -87,7 +91,7 @@ void BM_SaveState(benchmark::State& state) {
   samples.Report(state);
   DeviceStop();
 }
-BENCHMARK(BM_SaveState)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 
 void BM_RestoreState(benchmark::State& state) {
   CalcEngine engine;
