@@ -1,3 +1,6 @@
+#include <cstring>
+#include <type_traits>
+
 #include "platform/Gdi.h"
 #include "skin/Skin.h"
 
@@ -6,12 +9,20 @@ namespace {
 // Texts this short are never shortened; painting draws them whole and clipped.
 constexpr Text::size_type MinFittedLength = 5;
 
+static_assert(std::has_unique_object_representations_v<LOGFONTW>, "fonts compare bytewise");
+
+bool AskedBefore(const Skin::FittedText& last, const LOGFONTW& font, LONG width, const Text& text) {
+  return last.width == width && last.text == text &&
+         std::memcmp(&last.font, &font, sizeof font) == 0;
+}
+
 }  // namespace
 
 Text FitToDisplay(const Skin& skin, const Text& text) {
   RECT d{};
   skin.KeyRect('e', &d);
   const LONG available = d.right - d.left;
+  if (AskedBefore(skin.lastFit, skin.displayFont, available, text)) return skin.lastFit.fitted;
 
   HDC screen = GetDC(nullptr);
   HFONT font = CreateFontIndirectW(&skin.displayFont);
@@ -36,5 +47,6 @@ Text FitToDisplay(const Skin& skin, const Text& text) {
   if (screen && font) SelectObject(screen, previous);
   if (font) DeleteObject(font);
   if (screen) ReleaseDC(nullptr, screen);
+  if (screen && font) skin.lastFit = Skin::FittedText{skin.displayFont, available, text, fitted};
   return fitted;
 }

@@ -84,4 +84,5 @@ void Skin::SetDisplayFont(const RECT& display) {
   displayFont.lfEscapement = 0;
   displayFont.lfOrientation = 0;
   displayFont.lfWeight = FW_BOLD;
+  lastFit = FittedText{};
 }

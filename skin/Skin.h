@@ -49,7 +49,17 @@ class Skin {
 
   bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
 
+  // What FitToDisplay last answered, and for which font, display width and text:
+  // asked the same again it answers without measuring.
+  struct FittedText {
+    LOGFONTW font{};
+    LONG width = -1;
+    Text text;
+    Text fitted;
+  };
+
   LOGFONTW displayFont{};
+  mutable FittedText lastFit;
   int32_t memoryShown = 0;
   char16_t separator = 0;
   RECT keyRects[KeyCount]{};

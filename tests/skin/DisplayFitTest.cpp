@@ -49,6 +49,16 @@ TEST_F(DisplayFit, DigitsGoFromTheEndUntilTheTextFits) {
   EXPECT_EQ(FitToDisplay(skin, u"123456789012"), u"123456");
 }
 
+TEST_F(DisplayFit, TheSameTextIsFittedAnewInAnotherFont) {
+  Display(20);
+  Display(Width(u"1234567"));
+  EXPECT_EQ(FitToDisplay(skin, u"123456789012"), u"1234567");
+  skin.displayFont.lfHeight *= 2;
+  EXPECT_LT(FitToDisplay(skin, u"123456789012").size(), 7u);
+  skin.displayFont.lfHeight /= 2;
+  EXPECT_EQ(FitToDisplay(skin, u"123456789012"), u"1234567");
+}
+
 TEST_F(DisplayFit, TheExponentStaysWhole) {
   Display(20);
   const Text steps[] = {u"1.23456789e+100", u"1.2345678e+100", u"1.234567e+100", u"1.23456e+100",
