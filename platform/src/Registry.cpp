@@ -659,9 +659,14 @@ LONG ValueKey(HKEY key, std::shared_ptr<Store>& store, int64_t& id) {
   return Resolve(key, store, id, path) ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
+// Whether what the connection knows is what the store holds now: within its own
+// transaction, and always for a store in memory, which no other connection reaches.
+bool KnowsTheStore(const Store& store) { return store.inTransaction || store.path.empty(); }
+
 // Forgets what the connection knew when another connection has committed since the
 // last look, or when the look fails.
 void ForgetIfChangedElsewhere(Store& store) {
+  if (store.path.empty()) return;
   Use version(store.version);
   int64_t now = -1;
   if (sqlite3_step(*version) == SQLITE_ROW) now = sqlite3_column_int64(*version, 0);
@@ -769,8 +774,7 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, bool create, HKEY* result, DWORD* dispos
   if (!NormalizePath(basePath + u"\\" + raw, path)) return ERROR_INVALID_PARAMETER;
   int64_t id = 0;
   bool created = false;
-  // Within its own transaction the connection is the only writer.
-  if (!store->inTransaction) ForgetIfChangedElsewhere(*store);
+  if (!KnowsTheStore(*store)) ForgetIfChangedElsewhere(*store);
   if (LONG err = FindKey(*store, path, create, id, created)) return err;
   auto* key = new RegKeyObject{store, id, path};
   TheRegistry().keys.insert(key);
@@ -832,13 +836,15 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_INVALID_PARAMETER;
-  if (LONG err = BeginWrite(*store)) return err;
+  if (!KnowsTheStore(*store))
+    if (LONG err = BeginWrite(*store)) return err;
   auto& knownValues = store->known.values;
   auto knownName = std::make_pair(id, Fold(valueName));
   auto known = knownValues.find(knownName);
   if (known != knownValues.end() && known->second.type == type &&
       std::equal(known->second.bytes.begin(), known->second.bytes.end(), data, data + size))
     return ERROR_SUCCESS;  // stored already, byte for byte
+  if (LONG err = BeginWrite(*store)) return err;
   Use put(store->putValue);
   sqlite3_bind_int64(*put, 1, id);
   BindText(*put, 2, valueName);
