@@ -1,6 +1,6 @@
 // The desktop host: the device screen in an SDL window at an integer zoom with crisp
 // pixels, the mouse as the stylus, typed text as characters, the system clipboard,
-// SDL's message box and a short tone for the beep.
+// SDL's message box and a short tone for the beep (platform/host/Beep.h).
 //
 // Keys of the window itself (not the device's) are one table, KeyTable: the
 // desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
@@ -14,7 +14,6 @@
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
 // the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
 // thread that wakes the wait with an event.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -41,6 +40,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/host/Beep.h"
 #include "platform/host/WaylandProbe.h"
 #include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
@@ -56,14 +56,8 @@
 namespace {
 
 constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
-constexpr int ToneHz = 880;
-constexpr int ToneMs = 80;
-constexpr int ToneFadeInMs = 5;
-constexpr int ToneFadeOutMs = 40;
-constexpr double ToneVolume = 0.2;
-constexpr int ToneRate = 48000;
-constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
-constexpr int WakeRetryMs = 100;     // SDL's event queue was full
+constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard
+constexpr int WakeRetryMs = 100;      // SDL's event queue was full
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
@@ -140,20 +134,6 @@ void BoxChildDiesWithParent() {
 }
 
 void (*overlayPainter)(HDC) = nullptr;
-
-// ALSA reports a missing sound card on stderr, several lines per attempt. SDL loads
-// the library itself; a handler set through the same loaded copy keeps it quiet.
-void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
-
-void* SilenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return nullptr;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(QuietAlsaReport);
-  return alsa;  // kept open, or the handler would go with the library
-}
 
 class DesktopHost;
 DesktopHost* activeHost = nullptr;
@@ -274,6 +254,7 @@ class DesktopHost final : public Host {
 
   void WaitForInput(int timeoutMs) override {
     WatchListener();
+    beeper_.Reap();
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     while (got) {
@@ -314,16 +295,7 @@ class DesktopHost final : public Host {
     return IDOK;  // the box has one button
   }
 
-  void PlayBeep() override {
-    if (audioFailed_) return;
-    if (!audio_ && !OpenAudio()) {
-      audioFailed_ = true;
-      CloseAudio();
-      return;
-    }
-    SDL_ClearQueuedAudio(audio_);
-    SDL_QueueAudio(audio_, tone_.data(), Uint32(tone_.size() * sizeof(float)));
-  }
+  void PlayBeep() override { beeper_.Play(); }
 
   bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
 
@@ -686,28 +658,6 @@ class DesktopHost final : public Host {
     InputClose();
   }
 
-  bool OpenAudio() {
-    alsa_ = SilenceAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    audioUp_ = true;
-    SDL_AudioSpec want{};
-    want.freq = ToneRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!audio_) return false;
-    int samples = ToneRate * ToneMs / 1000;
-    int fadeIn = ToneRate * ToneFadeInMs / 1000, fadeOut = ToneRate * ToneFadeOutMs / 1000;
-    tone_.resize(size_t(samples));
-    for (int i = 0; i < samples; ++i) {
-      double envelope = std::min({1.0, double(i) / fadeIn, double(samples - i) / fadeOut});
-      tone_[size_t(i)] = float(ToneVolume * envelope * std::sin(2 * M_PI * ToneHz * i / ToneRate));
-    }
-    SDL_PauseAudioDevice(audio_, 0);
-    return true;
-  }
-
   // The runtime starts listening when the first top-level window is made and stops
   // at DeviceStop; the watcher follows whatever socket is current.
   void WatchListener() {
@@ -716,15 +666,6 @@ class DesktopHost final : public Host {
     if (fd == watchedFd_ && files == watchedFilesFd_) return;
     StopWatcher();
     if (fd >= 0 || files >= 0) StartWatcher(fd, files);
-  }
-
-  void CloseAudio() {
-    if (audio_) SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioUp_ = false;
-    if (alsa_) dlclose(alsa_);
-    alsa_ = nullptr;
   }
 
   // The watcher reads hand-over requests itself, each connection with a short
@@ -811,7 +752,7 @@ class DesktopHost final : public Host {
       SingleInstanceSetRaiseHandler(nullptr);
       activeHost = nullptr;
     }
-    CloseAudio();
+    beeper_.Stop();
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -840,10 +781,7 @@ class DesktopHost final : public Host {
   std::vector<uint32_t> frame_, overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
-  SDL_AudioDeviceID audio_ = 0;
-  bool audioUp_ = false, audioFailed_ = false;
-  void* alsa_ = nullptr;
-  std::vector<float> tone_;
+  Beeper beeper_;
 
   bool singleInstance_ = false;
   Uint32 wakeEvent_ = Uint32(-1);
