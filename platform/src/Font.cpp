@@ -1,6 +1,7 @@
 // Fonts from a LOGFONT, text measuring and single-line DrawTextW.
 // A font is only its description; the face is found through fontconfig (an empty
-// face name is the system's sans-serif, a weight of 600 or more the bold face) and
+// face name is the system's sans-serif, a weight of 600 or more the bold face),
+// which is loaded only when the font-file cache does not remember the face, and
 // opened with FreeType at a size that is the pixel em, so a height of -h is size h
 // and a positive height (the cell: ascent plus descent) is scaled down to the em
 // that gives it. A height of 0 is the default, a 12-pixel em at 96 DPI scaled to the
@@ -12,6 +13,7 @@
 // advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
 // position falls in. The run's box reaches from the leftmost ink (or the pen's start)
 // to the rightmost ink (or the pen's end), and is at least the face's cell tall.
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,6 +27,7 @@
 #include <new>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -81,11 +84,58 @@ struct FaceFile {
   int index = 0;
 };
 
+// The fontconfig calls of the face search, from the library loaded at the first
+// search the font-file cache cannot answer; a normal start never maps it.
+struct Fontconfig {
+  decltype(&FcInit) init;
+  decltype(&FcFini) fini;
+  decltype(&FcWeightFromOpenType) weightFromOpenType;
+  decltype(&FcPatternCreate) patternCreate;
+  decltype(&FcPatternDestroy) patternDestroy;
+  decltype(&FcPatternAddString) patternAddString;
+  decltype(&FcPatternAddInteger) patternAddInteger;
+  decltype(&FcPatternAddBool) patternAddBool;
+  decltype(&FcPatternGetString) patternGetString;
+  decltype(&FcPatternGetInteger) patternGetInteger;
+  decltype(&FcConfigSubstitute) configSubstitute;
+  decltype(&FcDefaultSubstitute) defaultSubstitute;
+  decltype(&FcFontMatch) fontMatch;
+};
+
+const Fontconfig* LoadFontconfig() {
+  static const Fontconfig* loaded = []() -> const Fontconfig* {
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Fontconfig fc;
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      complete = complete && function;
+    };
+    find(fc.init, "FcInit");
+    find(fc.fini, "FcFini");
+    find(fc.weightFromOpenType, "FcWeightFromOpenType");
+    find(fc.patternCreate, "FcPatternCreate");
+    find(fc.patternDestroy, "FcPatternDestroy");
+    find(fc.patternAddString, "FcPatternAddString");
+    find(fc.patternAddInteger, "FcPatternAddInteger");
+    find(fc.patternAddBool, "FcPatternAddBool");
+    find(fc.patternGetString, "FcPatternGetString");
+    find(fc.patternGetInteger, "FcPatternGetInteger");
+    find(fc.configSubstitute, "FcConfigSubstitute");
+    find(fc.defaultSubstitute, "FcDefaultSubstitute");
+    find(fc.fontMatch, "FcFontMatch");
+    return complete ? &fc : nullptr;
+  }();
+  return loaded;
+}
+
 struct Cache {
   bool fontconfigStarted = false;
   FT_Library freetype = nullptr;
   uint64_t generation = 1;
-  std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, slant
+  std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, italic
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> faces;  // path, index, size
 };
 
@@ -117,45 +167,45 @@ std::string FamilyOf(const LOGFONTW& lf) {
 
 const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   Cache& cache = TheCache();
-  int weight = lf.lfWeight >= 600 ? FC_WEIGHT_BOLD
-               : lf.lfWeight <= 0 ? FC_WEIGHT_REGULAR
-                                  : FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
-  int slant = lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
-  auto key = std::make_tuple(FamilyOf(lf), weight, slant);
+  // The OpenType weight fontconfig is asked for: regular by default, bold from 600.
+  int weight = lf.lfWeight >= 600 ? 700 : lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
+  auto key = std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
   if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
   const std::string request =
-      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(slant);
+      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(std::get<2>(key));
   if (FaceChoice remembered; RecallFaceChoice(request, &remembered))
     return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
 
+  const Fontconfig* fc = LoadFontconfig();
+  if (!fc) return nullptr;
   if (!cache.fontconfigStarted) {
-    if (!FcInit()) return nullptr;
+    if (!fc->init()) return nullptr;
     cache.fontconfigStarted = true;
     // A process that never stops its device still hands fontconfig's memory back.
     static const bool atExit = std::atexit(FontCacheClear) == 0;
     (void)atExit;
   }
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = fc->patternCreate();
   if (!pattern) return nullptr;
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern, FC_SLANT, slant);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc->patternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
+  fc->patternAddInteger(pattern, FC_WEIGHT, fc->weightFromOpenType(weight));
+  fc->patternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc->patternAddBool(pattern, FC_SCALABLE, FcTrue);
+  fc->configSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->defaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc->fontMatch(nullptr, pattern, &result);
+  fc->patternDestroy(pattern);
   if (!match) return nullptr;
   FcChar8* file = nullptr;
   int index = 0;
   FaceFile found;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+  if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
     found.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+    if (fc->patternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
   }
-  FcPatternDestroy(match);
+  fc->patternDestroy(match);
   if (found.path.empty()) return nullptr;
   RememberFaceChoice(request, FaceChoice{found.path, found.index});
   return &cache.files.emplace(key, found).first->second;
@@ -396,7 +446,7 @@ void FontCacheClear() {
     cache.freetype = nullptr;
   }
   if (cache.fontconfigStarted) {
-    FcFini();
+    LoadFontconfig()->fini();
     cache.fontconfigStarted = false;
   }
 }
