@@ -14,11 +14,15 @@
 // position falls in. The run's box reaches from the leftmost ink (or the pen's start)
 // to the rightmost ink (or the pen's end), and is at least the face's cell tall.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -49,15 +53,38 @@ struct Glyph {
   std::vector<uint8_t> coverage;
 };
 
-// An open face at one pixel size, its glyphs rendered at first use.
+// An open face at one pixel size, its glyphs rendered at first use. FreeType reads
+// the file through `stream`, only the tables and glyphs it needs, rather than
+// mapping all of it.
 struct Face {
   FT_Face ft = nullptr;
+  int fd = -1;
+  FT_StreamRec stream{};
   int ascent = 0;  // pixels above the baseline
   int height = 0;  // the cell: ascent and descent
   std::unordered_map<FT_UInt, Glyph> glyphs;
 
-  ~Face() { FT_Done_Face(ft); }
+  ~Face() {
+    if (ft) FT_Done_Face(ft);
+    if (fd >= 0) close(fd);
+  }
 };
+
+// FreeType's read of a face file; a count of 0 is a seek, and its non-zero result
+// an error.
+unsigned long ReadFace(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+  if (count == 0) return offset > stream->size ? 1 : 0;
+  unsigned long done = 0;
+  while (done < count) {
+    ssize_t got =
+        pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += (unsigned long)got;
+  }
+  return done;
+}
 
 }  // namespace
 
@@ -223,7 +250,16 @@ Face* OpenFace(const FaceFile& file, int size) {
     return nullptr;
   }
   auto face = std::make_unique<Face>();
-  if (FT_New_Face(cache.freetype, file.path.c_str(), file.index, &face->ft) != 0) {
+  face->fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (face->fd < 0 || fstat(face->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  face->stream.size = (unsigned long)st.st_size;
+  face->stream.descriptor.value = face->fd;
+  face->stream.read = ReadFace;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &face->stream;
+  if (FT_Open_Face(cache.freetype, &args, file.index, &face->ft) != 0) {
     face->ft = nullptr;
     return nullptr;
   }
