@@ -216,9 +216,15 @@ class DesktopHost final : public Host {
         xWindow_ = info.info.x11.window;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
       }
-      // Only to learn that the window was destroyed from outside.
+      // Only to learn that the window was destroyed from outside; the filter keeps
+      // every other message out of the queue.
+      SDL_SetEventFilter(KeepWindowDestroyed, this);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    // The program reads presses only. Every event queued takes memory that SDL keeps
+    // for the rest of the run, as much as the longest queue took: keys typed faster
+    // than the program takes them wait there (each typed key is held 100 ms).
+    SDL_EventState(SDL_KEYUP, SDL_IGNORE);
     if (!SDL_GetWindowSurface(window_) && driver == "wayland")
       wayland_ = WaylandSurface::Attach(window_);
     if (!wayland_ && !SDL_GetWindowSurface(window_)) {
@@ -591,13 +597,9 @@ class DesktopHost final : public Host {
       case SDL_QUIT:  // a signal such as SIGTERM: close like the window's button does
         InputClose();
         break;
-      case SDL_SYSWMEVENT: {
-        const SDL_SysWMmsg* wm = event.syswm.msg;
-        if (wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
-            xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_)
-          WindowGone();
+      case SDL_SYSWMEVENT:
+        if (IsWindowDestroyed(event)) WindowGone();
         break;
-      }
       default:
         if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
         break;
@@ -647,6 +649,20 @@ class DesktopHost final : public Host {
       SDL_free(utf8);
     }
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
+  }
+
+  bool IsWindowDestroyed(const SDL_Event& event) const {
+    const SDL_SysWMmsg* wm = event.syswm.msg;
+    return wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
+           xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_;
+  }
+
+  // SDL's event filter, on the thread that adds the event: of the window system's
+  // messages only the window's destruction is queued, each of the others would hold
+  // a copy of its X event there.
+  static int SDLCALL KeepWindowDestroyed(void* host, SDL_Event* event) {
+    return event->type != SDL_SYSWMEVENT ||
+           static_cast<const DesktopHost*>(host)->IsWindowDestroyed(*event);
   }
 
   // Destroyed from outside (xdotool windowclose, a window manager): nothing can be
@@ -761,7 +777,10 @@ class DesktopHost final : public Host {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     xWindow_ = 0;
-    if (videoUp_) SDL_Quit();
+    if (videoUp_) {
+      SDL_SetEventFilter(nullptr, nullptr);
+      SDL_Quit();
+    }
     videoUp_ = false;
   }
 
