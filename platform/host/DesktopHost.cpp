@@ -185,6 +185,8 @@ class DesktopHost final : public Host {
     if (!appIdChosen) unsetenv(WaylandAppIdVariable);
     if (init != 0) return NoDisplay(SDL_GetError());
     videoUp_ = true;
+    // Set before anything is queued that matters: setting a filter empties the queue.
+    SDL_SetEventFilter(KeepWindowDestroyed, this);
     std::string driver = SDL_GetCurrentVideoDriver();
     if (!requested && (driver == "offscreen" || driver == "dummy")) {
       Shutdown();
@@ -218,7 +220,6 @@ class DesktopHost final : public Host {
       }
       // Only to learn that the window was destroyed from outside; the filter keeps
       // every other message out of the queue.
-      SDL_SetEventFilter(KeepWindowDestroyed, this);
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     // The program reads presses only. Every event queued takes memory that SDL keeps
