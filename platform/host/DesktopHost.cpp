@@ -1,6 +1,6 @@
 // The desktop host: the device screen in an SDL window at an integer zoom with crisp
 // pixels, the mouse as the stylus, typed text as characters, the system clipboard,
-// SDL's message box and a short tone for the beep.
+// SDL's message box and a short tone for the beep (platform/host/Beep.h).
 //
 // Keys of the window itself (not the device's) are one table, KeyTable: the
 // desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
@@ -14,7 +14,6 @@
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
 // the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
 // thread that wakes the wait with an event.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -41,6 +40,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/host/Beep.h"
 #include "platform/host/WaylandProbe.h"
 #include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
@@ -56,14 +56,8 @@
 namespace {
 
 constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
-constexpr int ToneHz = 880;
-constexpr int ToneMs = 80;
-constexpr int ToneFadeInMs = 5;
-constexpr int ToneFadeOutMs = 40;
-constexpr double ToneVolume = 0.2;
-constexpr int ToneRate = 48000;
-constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard
-constexpr int WakeRetryMs = 100;     // SDL's event queue was full
+constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard
+constexpr int WakeRetryMs = 100;      // SDL's event queue was full
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
@@ -141,20 +135,6 @@ void BoxChildDiesWithParent() {
 
 void (*overlayPainter)(HDC) = nullptr;
 
-// ALSA reports a missing sound card on stderr, several lines per attempt. SDL loads
-// the library itself; a handler set through the same loaded copy keeps it quiet.
-void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
-
-void* SilenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return nullptr;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(QuietAlsaReport);
-  return alsa;  // kept open, or the handler would go with the library
-}
-
 class DesktopHost;
 DesktopHost* activeHost = nullptr;
 
@@ -205,6 +185,8 @@ class DesktopHost final : public Host {
     if (!appIdChosen) unsetenv(WaylandAppIdVariable);
     if (init != 0) return NoDisplay(SDL_GetError());
     videoUp_ = true;
+    // Set before anything is queued that matters: setting a filter empties the queue.
+    SDL_SetEventFilter(KeepWindowDestroyed, this);
     std::string driver = SDL_GetCurrentVideoDriver();
     if (!requested && (driver == "offscreen" || driver == "dummy")) {
       Shutdown();
@@ -236,9 +218,14 @@ class DesktopHost final : public Host {
         xWindow_ = info.info.x11.window;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
       }
-      // Only to learn that the window was destroyed from outside.
+      // Only to learn that the window was destroyed from outside; the filter keeps
+      // every other message out of the queue.
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
+    // The program reads presses only. Every event queued takes memory that SDL keeps
+    // for the rest of the run, as much as the longest queue took: keys typed faster
+    // than the program takes them wait there (each typed key is held 100 ms).
+    SDL_EventState(SDL_KEYUP, SDL_IGNORE);
     if (!SDL_GetWindowSurface(window_) && driver == "wayland")
       wayland_ = WaylandSurface::Attach(window_);
     if (!wayland_ && !SDL_GetWindowSurface(window_)) {
@@ -274,6 +261,7 @@ class DesktopHost final : public Host {
 
   void WaitForInput(int timeoutMs) override {
     WatchListener();
+    beeper_.Reap();
     SDL_Event event;
     int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
     while (got) {
@@ -314,16 +302,7 @@ class DesktopHost final : public Host {
     return IDOK;  // the box has one button
   }
 
-  void PlayBeep() override {
-    if (audioFailed_) return;
-    if (!audio_ && !OpenAudio()) {
-      audioFailed_ = true;
-      CloseAudio();
-      return;
-    }
-    SDL_ClearQueuedAudio(audio_);
-    SDL_QueueAudio(audio_, tone_.data(), Uint32(tone_.size() * sizeof(float)));
-  }
+  void PlayBeep() override { beeper_.Play(); }
 
   bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
 
@@ -619,13 +598,9 @@ class DesktopHost final : public Host {
       case SDL_QUIT:  // a signal such as SIGTERM: close like the window's button does
         InputClose();
         break;
-      case SDL_SYSWMEVENT: {
-        const SDL_SysWMmsg* wm = event.syswm.msg;
-        if (wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
-            xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_)
-          WindowGone();
+      case SDL_SYSWMEVENT:
+        if (IsWindowDestroyed(event)) WindowGone();
         break;
-      }
       default:
         if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
         break;
@@ -677,6 +652,20 @@ class DesktopHost final : public Host {
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
   }
 
+  bool IsWindowDestroyed(const SDL_Event& event) const {
+    const SDL_SysWMmsg* wm = event.syswm.msg;
+    return wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
+           xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_;
+  }
+
+  // SDL's event filter, on the thread that adds the event: of the window system's
+  // messages only the window's destruction is queued, each of the others would hold
+  // a copy of its X event there.
+  static int SDLCALL KeepWindowDestroyed(void* host, SDL_Event* event) {
+    return event->type != SDL_SYSWMEVENT ||
+           static_cast<const DesktopHost*>(host)->IsWindowDestroyed(*event);
+  }
+
   // Destroyed from outside (xdotool windowclose, a window manager): nothing can be
   // drawn any more, so the program closes as if its window's button was pressed.
   void WindowGone() {
@@ -684,28 +673,6 @@ class DesktopHost final : public Host {
     windowGone_ = true;
     X11ErrorFilterForgetWindow(xWindow_);
     InputClose();
-  }
-
-  bool OpenAudio() {
-    alsa_ = SilenceAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    audioUp_ = true;
-    SDL_AudioSpec want{};
-    want.freq = ToneRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!audio_) return false;
-    int samples = ToneRate * ToneMs / 1000;
-    int fadeIn = ToneRate * ToneFadeInMs / 1000, fadeOut = ToneRate * ToneFadeOutMs / 1000;
-    tone_.resize(size_t(samples));
-    for (int i = 0; i < samples; ++i) {
-      double envelope = std::min({1.0, double(i) / fadeIn, double(samples - i) / fadeOut});
-      tone_[size_t(i)] = float(ToneVolume * envelope * std::sin(2 * M_PI * ToneHz * i / ToneRate));
-    }
-    SDL_PauseAudioDevice(audio_, 0);
-    return true;
   }
 
   // The runtime starts listening when the first top-level window is made and stops
@@ -716,15 +683,6 @@ class DesktopHost final : public Host {
     if (fd == watchedFd_ && files == watchedFilesFd_) return;
     StopWatcher();
     if (fd >= 0 || files >= 0) StartWatcher(fd, files);
-  }
-
-  void CloseAudio() {
-    if (audio_) SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioUp_ = false;
-    if (alsa_) dlclose(alsa_);
-    alsa_ = nullptr;
   }
 
   // The watcher reads hand-over requests itself, each connection with a short
@@ -811,7 +769,7 @@ class DesktopHost final : public Host {
       SingleInstanceSetRaiseHandler(nullptr);
       activeHost = nullptr;
     }
-    CloseAudio();
+    beeper_.Stop();
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -820,7 +778,10 @@ class DesktopHost final : public Host {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     xWindow_ = 0;
-    if (videoUp_) SDL_Quit();
+    if (videoUp_) {
+      SDL_SetEventFilter(nullptr, nullptr);
+      SDL_Quit();
+    }
     videoUp_ = false;
   }
 
@@ -840,10 +801,7 @@ class DesktopHost final : public Host {
   std::vector<uint32_t> frame_, overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
-  SDL_AudioDeviceID audio_ = 0;
-  bool audioUp_ = false, audioFailed_ = false;
-  void* alsa_ = nullptr;
-  std::vector<float> tone_;
+  Beeper beeper_;
 
   bool singleInstance_ = false;
   Uint32 wakeEvent_ = Uint32(-1);

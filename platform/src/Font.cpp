@@ -1,24 +1,38 @@
 // Fonts from a LOGFONT, text measuring and single-line DrawTextW.
 // A font is only its description; the face is found through fontconfig (an empty
-// face name is the system's sans-serif, a weight of 600 or more the bold face) and
-// opened with SDL_ttf, whose size is the pixel em, so a height of -h is size h and
-// a positive height (the cell: ascent plus descent) is scaled down to the em that
-// gives it. A height of 0 is the default, a 12-pixel em at 96 DPI scaled to the
+// face name is the system's sans-serif, a weight of 600 or more the bold face),
+// which is loaded only when the font-file cache does not remember the face, and
+// opened with FreeType at a size that is the pixel em, so a height of -h is size h
+// and a positive height (the cell: ascent plus descent) is scaled down to the em
+// that gives it. A height of 0 is the default, a 12-pixel em at 96 DPI scaled to the
 // screen's DPI (24 at 192). Sizes are held to 1..MaxFontSize pixels. Glyphs are
 // blended in the text colour by their coverage; with OPAQUE the text's cell box is
 // first filled with the background colour.
+//
+// A run is laid out left to right, one glyph for each code point: the hinted
+// advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
+// position falls in. The run's box reaches from the leftmost ink (or the pen's start)
+// to the rightmost ink (or the pen's end), and is at least the face's cell tall.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <tuple>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Gdi.h"
@@ -29,13 +43,58 @@
 #include "platform/src/GdiRegistry.h"
 #include "platform/Utf8.h"
 
+namespace {
+
+// A glyph as rendered at its face's size: its coverage bitmap and where that lies
+// from the pen on the baseline.
+struct Glyph {
+  int left = 0, top = 0, width = 0, rows = 0;
+  FT_Pos advance = 0;  // 26.6, as the hinter left it
+  std::vector<uint8_t> coverage;
+};
+
+// An open face at one pixel size, its glyphs rendered at first use. FreeType reads
+// the file through `stream`, only the tables and glyphs it needs, rather than
+// mapping all of it.
+struct Face {
+  FT_Face ft = nullptr;
+  int fd = -1;
+  FT_StreamRec stream{};
+  int ascent = 0;  // pixels above the baseline
+  int height = 0;  // the cell: ascent and descent
+  std::unordered_map<FT_UInt, Glyph> glyphs;
+
+  ~Face() {
+    if (ft) FT_Done_Face(ft);
+    if (fd >= 0) close(fd);
+  }
+};
+
+// FreeType's read of a face file; a count of 0 is a seek, and its non-zero result
+// an error.
+unsigned long ReadFace(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
+  if (count == 0) return offset > stream->size ? 1 : 0;
+  unsigned long done = 0;
+  while (done < count) {
+    ssize_t got =
+        pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += (unsigned long)got;
+  }
+  return done;
+}
+
+}  // namespace
+
 struct FontObject {
   GdiKind kind = GdiKind::Font;
   LOGFONTW logfont{};
   bool stock = false;
   // The face last resolved for this font; valid while `generation` matches the
   // cache's and, for the default height, the screen's DPI is still `dpi`.
-  TTF_Font* face = nullptr;
+  Face* face = nullptr;
   uint64_t generation = 0;
   int dpi = 0;
 };
@@ -44,21 +103,67 @@ namespace {
 
 constexpr int MaxFontSize = 512;
 constexpr int DefaultEmAt96Dpi = 12;
-// Wider runs are rendered only where they can be seen, so a very long text never
-// makes a huge glyph surface.
-constexpr int MaxRenderWidth = 4096;
+// Extents are held to this, so that sums of them stay in range.
+constexpr int64_t MaxExtent = INT32_MAX / 2;
 
 struct FaceFile {
   std::string path;
   int index = 0;
 };
 
+// The fontconfig calls of the face search, from the library loaded at the first
+// search the font-file cache cannot answer; a normal start never maps it.
+struct Fontconfig {
+  decltype(&FcInit) init;
+  decltype(&FcFini) fini;
+  decltype(&FcWeightFromOpenType) weightFromOpenType;
+  decltype(&FcPatternCreate) patternCreate;
+  decltype(&FcPatternDestroy) patternDestroy;
+  decltype(&FcPatternAddString) patternAddString;
+  decltype(&FcPatternAddInteger) patternAddInteger;
+  decltype(&FcPatternAddBool) patternAddBool;
+  decltype(&FcPatternGetString) patternGetString;
+  decltype(&FcPatternGetInteger) patternGetInteger;
+  decltype(&FcConfigSubstitute) configSubstitute;
+  decltype(&FcDefaultSubstitute) defaultSubstitute;
+  decltype(&FcFontMatch) fontMatch;
+};
+
+const Fontconfig* LoadFontconfig() {
+  static const Fontconfig* loaded = []() -> const Fontconfig* {
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Fontconfig fc;
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      complete = complete && function;
+    };
+    find(fc.init, "FcInit");
+    find(fc.fini, "FcFini");
+    find(fc.weightFromOpenType, "FcWeightFromOpenType");
+    find(fc.patternCreate, "FcPatternCreate");
+    find(fc.patternDestroy, "FcPatternDestroy");
+    find(fc.patternAddString, "FcPatternAddString");
+    find(fc.patternAddInteger, "FcPatternAddInteger");
+    find(fc.patternAddBool, "FcPatternAddBool");
+    find(fc.patternGetString, "FcPatternGetString");
+    find(fc.patternGetInteger, "FcPatternGetInteger");
+    find(fc.configSubstitute, "FcConfigSubstitute");
+    find(fc.defaultSubstitute, "FcDefaultSubstitute");
+    find(fc.fontMatch, "FcFontMatch");
+    return complete ? &fc : nullptr;
+  }();
+  return loaded;
+}
+
 struct Cache {
   bool fontconfigStarted = false;
-  bool ttfStarted = false;
+  FT_Library freetype = nullptr;
   uint64_t generation = 1;
-  std::map<std::tuple<std::string, int, int>, FaceFile> files;   // family, weight, slant
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> faces;  // path, index, size
+  std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, italic
+  std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> faces;  // path, index, size
 };
 
 Cache& TheCache() {
@@ -89,66 +194,129 @@ std::string FamilyOf(const LOGFONTW& lf) {
 
 const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   Cache& cache = TheCache();
-  int weight = lf.lfWeight >= 600 ? FC_WEIGHT_BOLD
-               : lf.lfWeight <= 0 ? FC_WEIGHT_REGULAR
-                                  : FcWeightFromOpenType(std::min<int>(lf.lfWeight, 1000));
-  int slant = lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
-  auto key = std::make_tuple(FamilyOf(lf), weight, slant);
+  // The OpenType weight fontconfig is asked for: regular by default, bold from 600.
+  int weight = lf.lfWeight >= 600 ? 700 : lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
+  auto key = std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
   if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
   const std::string request =
-      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(slant);
+      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(std::get<2>(key));
   if (FaceChoice remembered; RecallFaceChoice(request, &remembered))
     return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
 
+  const Fontconfig* fc = LoadFontconfig();
+  if (!fc) return nullptr;
   if (!cache.fontconfigStarted) {
-    if (!FcInit()) return nullptr;
+    if (!fc->init()) return nullptr;
     cache.fontconfigStarted = true;
     // A process that never stops its device still hands fontconfig's memory back.
     static const bool atExit = std::atexit(FontCacheClear) == 0;
     (void)atExit;
   }
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = fc->patternCreate();
   if (!pattern) return nullptr;
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern, FC_SLANT, slant);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc->patternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
+  fc->patternAddInteger(pattern, FC_WEIGHT, fc->weightFromOpenType(weight));
+  fc->patternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc->patternAddBool(pattern, FC_SCALABLE, FcTrue);
+  fc->configSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->defaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc->fontMatch(nullptr, pattern, &result);
+  fc->patternDestroy(pattern);
   if (!match) return nullptr;
   FcChar8* file = nullptr;
   int index = 0;
   FaceFile found;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+  if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
     found.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+    if (fc->patternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
   }
-  FcPatternDestroy(match);
+  fc->patternDestroy(match);
   if (found.path.empty()) return nullptr;
   RememberFaceChoice(request, FaceChoice{found.path, found.index});
   return &cache.files.emplace(key, found).first->second;
 }
 
-TTF_Font* OpenFace(const FaceFile& file, int size) {
+constexpr FT_Pos Floor(FT_Pos value) { return value & -64; }
+constexpr FT_Pos Ceil(FT_Pos value) { return Floor(value + 63); }
+
+Face* OpenFace(const FaceFile& file, int size) {
   Cache& cache = TheCache();
   auto key = std::make_tuple(file.path, file.index, size);
-  if (auto it = cache.faces.find(key); it != cache.faces.end()) return it->second;
-  if (!cache.ttfStarted) {
-    if (TTF_Init() != 0) return nullptr;
-    cache.ttfStarted = true;
+  if (auto it = cache.faces.find(key); it != cache.faces.end()) return it->second.get();
+  if (!cache.freetype && FT_Init_FreeType(&cache.freetype) != 0) {
+    cache.freetype = nullptr;
+    return nullptr;
   }
-  TTF_Font* face = TTF_OpenFontIndex(file.path.c_str(), size, file.index);
-  if (face) cache.faces.emplace(key, face);
-  return face;
+  auto face = std::make_unique<Face>();
+  face->fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (face->fd < 0 || fstat(face->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  face->stream.size = (unsigned long)st.st_size;
+  face->stream.descriptor.value = face->fd;
+  face->stream.read = ReadFace;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &face->stream;
+  if (FT_Open_Face(cache.freetype, &args, file.index, &face->ft) != 0) {
+    face->ft = nullptr;
+    return nullptr;
+  }
+  FT_Face ft = face->ft;
+  if (FT_IS_SCALABLE(ft)) {
+    if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(size) * 64, 0, 0) != 0) return nullptr;
+    const FT_Fixed scale = ft->size->metrics.y_scale;
+    face->ascent = int(Ceil(FT_MulFix(ft->ascender, scale)) / 64);
+    face->height = int(Ceil(FT_MulFix(ft->ascender - ft->descender, scale)) / 64);
+  } else {
+    // A bitmap face: the strike nearest the size.
+    if (ft->num_fixed_sizes <= 0) return nullptr;
+    int best = 0;
+    for (int i = 1; i < ft->num_fixed_sizes; ++i)
+      if (std::abs(ft->available_sizes[i].height - size) <
+          std::abs(ft->available_sizes[best].height - size))
+        best = i;
+    if (FT_Select_Size(ft, best) != 0) return nullptr;
+    face->ascent = int(Ceil(ft->size->metrics.ascender) / 64);
+    face->height = int(Ceil(ft->size->metrics.height) / 64);
+  }
+  return cache.faces.emplace(key, std::move(face)).first->second.get();
+}
+
+// The glyph of a code point (the face's missing-glyph box when it has none); a glyph
+// FreeType cannot render is an empty one with no advance.
+const Glyph& GlyphOf(Face& face, FT_UInt index) {
+  auto [it, made] = face.glyphs.try_emplace(index);
+  Glyph& glyph = it->second;
+  if (!made) return glyph;
+  FT_GlyphSlot slot = face.ft->glyph;
+  if (FT_Load_Glyph(face.ft, index, FT_LOAD_DEFAULT) != 0 ||
+      FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    return glyph;
+  glyph.advance = slot->advance.x;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+    return glyph;
+  glyph.left = slot->bitmap_left;
+  glyph.top = slot->bitmap_top;
+  glyph.width = int(bitmap.width);
+  glyph.rows = int(bitmap.rows);
+  glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+  for (int y = 0; y < glyph.rows; ++y) {
+    const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
+    uint8_t* out = glyph.coverage.data() + size_t(y) * size_t(glyph.width);
+    for (int x = 0; x < glyph.width; ++x)
+      out[x] = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[x]
+               : (row[x / 8] >> (7 - x % 8)) & 1       ? 255
+                                                       : 0;
+  }
+  return glyph;
 }
 
 int DefaultFontSize(int dpi) { return (DefaultEmAt96Dpi * dpi + 48) / 96; }
 
-TTF_Font* FaceOf(FontObject& font) {
+Face* FaceOf(FontObject& font) {
   Cache& cache = TheCache();
   const LONG height = font.logfont.lfHeight;
   int dpi = height == 0 ? CurrentScreen().dpi : 0;
@@ -157,15 +325,15 @@ TTF_Font* FaceOf(FontObject& font) {
   if (!file) return nullptr;
   int64_t size = height < 0 ? -int64_t(height) : height > 0 ? height : DefaultFontSize(dpi);
   size = std::clamp<int64_t>(size, 1, MaxFontSize);
-  TTF_Font* face = OpenFace(*file, int(size));
+  Face* face = OpenFace(*file, int(size));
   if (face && height > 0) {
     // A positive height is the cell; the em that gives that cell is smaller.
-    int cell = TTF_FontHeight(face);
+    int cell = face->height;
     if (cell > size) {
       int64_t em = std::clamp<int64_t>(size * size / cell, 1, MaxFontSize);
       face = OpenFace(*file, int(em));
       // Rounding inside the face can still give a cell a pixel too tall.
-      while (face && em > 1 && TTF_FontHeight(face) > size) face = OpenFace(*file, int(--em));
+      while (face && em > 1 && face->height > size) face = OpenFace(*file, int(--em));
     }
   }
   font.face = face;
@@ -176,65 +344,64 @@ TTF_Font* FaceOf(FontObject& font) {
 
 FontObject& FontOf(const DcObject& dc) { return IsLiveFont(dc.font) ? *dc.font : *StockFont(); }
 
-// A text as SDL_ttf takes it: UTF-8, one code point for each UTF-16 unit or pair.
-// A lone surrogate or a NUL becomes U+FFFD, so nothing is dropped or cut short.
+// A text as code points, one for each UTF-16 unit or pair. A lone surrogate or a
+// NUL becomes U+FFFD, so nothing is dropped or cut short.
 struct CodePoints {
   std::vector<char32_t> points;
   std::vector<uint8_t> units;  // UTF-16 units of each point (1 or 2)
-  std::string utf8;
 };
 
 CodePoints Convert(const char16_t* text, size_t count) {
   CodePoints out;
   out.points.reserve(count);
   out.units.reserve(count);
-  out.utf8.reserve(count);
   const std::u16string_view view(text, count);
   for (size_t i = 0, units = 1; i < count; i += units) {
     char32_t c = CodePointAt(view, i, &units);
-    if (c == 0) c = 0xFFFD;  // a NUL would end the run for the renderer
+    if (c == 0) c = 0xFFFD;  // a NUL is measured and drawn as a character
     out.points.push_back(c);
     out.units.push_back(uint8_t(units));
-    AppendUtf8(out.utf8, c);
   }
   return out;
 }
 
-// Pen position after each code point: the advances with their kerning.
-std::vector<int64_t> Advances(TTF_Font* face, const CodePoints& text) {
-  std::vector<int64_t> ends;
-  ends.reserve(text.points.size());
-  int64_t x = 0;
-  char32_t previous = 0;
-  for (char32_t c : text.points) {
-    int advance = 0;
-    if (TTF_GlyphMetrics32(face, c, nullptr, nullptr, nullptr, nullptr, &advance) != 0) advance = 0;
-    if (previous) x += TTF_GetFontKerningSizeGlyphs32(face, previous, c);
-    x += advance;
-    ends.push_back(x);
-    previous = c;
-  }
-  return ends;
-}
+// A run laid out: each glyph with the pixel its bitmap starts at, from the pen's
+// start; the pen's position after each code point; the run's box.
+struct Layout {
+  struct Placed {
+    const Glyph* glyph;
+    int64_t x, y;
+  };
+  std::vector<Placed> glyphs;
+  std::vector<int64_t> ends;  // pixels, the pen after each code point
+  int64_t left = 0, top = 0;  // the box from the pen's start at the cell's top
+  int64_t width = 0, height = 0;
+};
 
-// Texts longer than this are measured by their advances alone: shaping them whole
-// is slow and its 26.6 fixed-point width overflows.
-constexpr size_t MaxShapedLength = 1024;
-constexpr int64_t MaxExtent = INT32_MAX / 2;
-
-bool MeasureRun(TTF_Font* face, const CodePoints& text, int* width, int* height) {
-  *width = 0;
-  *height = TTF_FontHeight(face);
-  if (text.points.empty()) return true;
-  if (text.points.size() > MaxShapedLength) {
-    *width = int(std::min(Advances(face, text).back(), MaxExtent));
-    return true;
+Layout LayOut(Face& face, const std::vector<char32_t>& points, bool placeGlyphs) {
+  Layout layout;
+  layout.ends.reserve(points.size());
+  if (placeGlyphs) layout.glyphs.reserve(points.size());
+  int64_t pen = 0;  // 26.6
+  int64_t right = 0, bottom = face.height;
+  for (char32_t c : points) {
+    const FT_UInt index = FT_Get_Char_Index(face.ft, FT_ULong(c));
+    const Glyph& glyph = GlyphOf(face, index);
+    const int64_t x = Floor(FT_Pos(pen)) / 64 + glyph.left, y = face.ascent - glyph.top;
+    if (glyph.width > 0 && glyph.rows > 0) {
+      layout.left = std::min(layout.left, x);
+      right = std::max(right, x + glyph.width);
+      layout.top = std::min(layout.top, y);
+      bottom = std::max(bottom, y + glyph.rows);
+      if (placeGlyphs) layout.glyphs.push_back({&glyph, x, y});
+    }
+    pen += glyph.advance;
+    layout.ends.push_back(pen / 64);
   }
-  int w = 0, h = 0;
-  if (TTF_SizeUTF8(face, text.utf8.c_str(), &w, &h) != 0) return false;
-  *width = w;
-  *height = std::max(h, *height);
-  return true;
+  right = std::max(right, Floor(FT_Pos(pen)) / 64);
+  layout.width = std::min(right - layout.left, MaxExtent);
+  layout.height = bottom - layout.top;
+  return layout;
 }
 
 size_t Length(LPCWSTR text) {
@@ -261,21 +428,33 @@ void FillBox(BitmapObject& b, const RECT& r, COLORREF color) {
   }
 }
 
-// Blends a rendered run whose top-left corner is (x, y) in target pixels, inside clip.
-void BlendRun(BitmapObject& b, const SDL_Surface& run, int64_t x, int64_t y, const RECT& clip,
-              COLORREF color) {
-  int64_t x0 = std::max<int64_t>(x, clip.left), x1 = std::min<int64_t>(x + run.w, clip.right);
-  int64_t y0 = std::max<int64_t>(y, clip.top), y1 = std::min<int64_t>(y + run.h, clip.bottom);
-  if (x0 >= x1 || y0 >= y1) return;
+// The coverage of a run's glyphs over an area of the target: where glyphs overlap,
+// their coverages are or-ed, as a run is drawn in one piece.
+struct Coverage {
+  RECT area;
+  std::vector<uint8_t> values;  // rows of the area's width
+};
+
+void AddGlyph(Coverage& run, const Glyph& glyph, int64_t x, int64_t y) {
+  const RECT& a = run.area;
+  int64_t x0 = std::max<int64_t>(x, a.left), x1 = std::min<int64_t>(x + glyph.width, a.right);
+  int64_t y0 = std::max<int64_t>(y, a.top), y1 = std::min<int64_t>(y + glyph.rows, a.bottom);
+  for (int64_t ty = y0; ty < y1; ++ty) {
+    const uint8_t* src = glyph.coverage.data() + (ty - y) * glyph.width + (x0 - x);
+    uint8_t* dst = run.values.data() + (ty - a.top) * (a.right - a.left) + (x0 - a.left);
+    for (int64_t tx = x0; tx < x1; ++tx) *dst++ |= *src++;
+  }
+}
+
+// Blends a run's coverage into the target in the text colour.
+void BlendCoverage(BitmapObject& b, const Coverage& run, COLORREF color) {
   const uint8_t red = GetRValue(color), green = GetGValue(color), blue = GetBValue(color);
   const int bpp = b.bitsPerPixel / 8;
-  for (int64_t ty = y0; ty < y1; ++ty) {
-    const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(run.pixels) +
-                                                        (ty - y) * run.pitch) +
-                      (x0 - x);
-    uint8_t* p = b.bits + ptrdiff_t(ty) * b.stride + ptrdiff_t(x0) * bpp;
-    for (int64_t tx = x0; tx < x1; ++tx, ++src, p += bpp) {
-      uint32_t alpha = *src >> 24;
+  const uint8_t* src = run.values.data();
+  for (int y = run.area.top; y < run.area.bottom; ++y) {
+    uint8_t* p = b.bits + ptrdiff_t(y) * b.stride + ptrdiff_t(run.area.left) * bpp;
+    for (int x = run.area.left; x < run.area.right; ++x, ++src, p += bpp) {
+      uint32_t alpha = *src;
       if (alpha == 0) continue;
       if (alpha == 255) {
         p[0] = blue;
@@ -290,63 +469,20 @@ void BlendRun(BitmapObject& b, const SDL_Surface& run, int64_t x, int64_t y, con
   }
 }
 
-// Runs rendered lately, by face and text, as white glyphs on transparency (the
-// colour is applied when blending). A face is repainted with the same display text
-// again and again, at each key's press and release, and rendering is most of
-// drawing it. Faces stay open until the cache is cleared, which forgets these too.
-struct RecentRun {
-  TTF_Font* face;
-  std::string text;
-  SDL_Surface* surface;
-};
-constexpr size_t MaxRecentRuns = 16;
-
-// Never destroyed: the cache is cleared at exit too, after static objects made
-// later than its first use are gone.
-std::vector<RecentRun>& RecentRuns() {
-  static auto* runs = new std::vector<RecentRun>;
-  return *runs;
-}
-
-void ForgetRecentRuns() {
-  for (RecentRun& run : RecentRuns()) SDL_FreeSurface(run.surface);
-  RecentRuns().clear();
-}
-
-const SDL_Surface* RenderRun(TTF_Font* face, const std::string& text) {
-  std::vector<RecentRun>& runs = RecentRuns();
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (runs[i].face == face && runs[i].text == text) {
-      std::rotate(runs.begin(), runs.begin() + ptrdiff_t(i), runs.begin() + ptrdiff_t(i) + 1);
-      return runs.front().surface;
-    }
-  }
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(face, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!surface) return nullptr;
-  if (runs.size() == MaxRecentRuns) {
-    SDL_FreeSurface(runs.back().surface);
-    runs.pop_back();
-  }
-  runs.insert(runs.begin(), RecentRun{face, text, surface});
-  return surface;
-}
-
 }  // namespace
 
 void FontCacheClear() {
-  ForgetRecentRuns();
   ForgetFaceChoices();
   Cache& cache = TheCache();
-  for (auto& entry : cache.faces) TTF_CloseFont(entry.second);
   cache.faces.clear();
   cache.files.clear();
   ++cache.generation;
-  if (cache.ttfStarted) {
-    TTF_Quit();
-    cache.ttfStarted = false;
+  if (cache.freetype) {
+    FT_Done_FreeType(cache.freetype);
+    cache.freetype = nullptr;
   }
   if (cache.fontconfigStarted) {
-    FcFini();
+    LoadFontconfig()->fini();
     cache.fontconfigStarted = false;
   }
 }
@@ -382,35 +518,35 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
   if (size) *size = SIZE{0, 0};
   if (fit) *fit = 0;
   if (!IsLiveDc(dc) || count < 0 || (!text && count > 0)) return FALSE;
-  TTF_Font* face = FaceOf(FontOf(*dc));
+  Face* face = FaceOf(FontOf(*dc));
   if (!face) return FALSE;
   CodePoints points = Convert(text, size_t(count));
-  int width = 0, height = 0;
-  if (!MeasureRun(face, points, &width, &height)) return FALSE;
+  Layout layout = LayOut(*face, points.points, false);
   if (fit || partialExtents) {
-    std::vector<int64_t> ends = Advances(face, points);
     int units = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-      if (fit && ends[i] > maxExtent) break;
+    for (size_t i = 0; i < layout.ends.size(); ++i) {
+      if (fit && layout.ends[i] > maxExtent) break;
       for (int u = 0; u < points.units[i]; ++u) {
-        if (partialExtents) partialExtents[units] = int(std::min(ends[i], MaxExtent));
+        if (partialExtents) partialExtents[units] = int(std::min(layout.ends[i], MaxExtent));
         ++units;
       }
     }
     if (fit) *fit = units;
   }
-  if (size) *size = SIZE{width, height};
+  if (size) *size = SIZE{LONG(layout.width), LONG(layout.height)};
   return TRUE;
 }
 
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (!IsLiveDc(dc) || !rect || !text || count < -1) return 0;
   size_t length = count == -1 ? Length(text) : size_t(count);
-  TTF_Font* face = FaceOf(FontOf(*dc));
+  Face* face = FaceOf(FontOf(*dc));
   if (!face) return 0;
   CodePoints points = Convert(text, length);
-  int width = 0, height = 0;
-  if (!MeasureRun(face, points, &width, &height)) return 0;
+  const bool drawn = dc->target && length > 0;
+  Layout layout = LayOut(*face, points.points, drawn);
+  const int64_t width = layout.width;
+  const int height = int(layout.height);
 
   // Where the run's cell box lies in context coordinates.
   int64_t boxWidth = int64_t(rect->right) - rect->left,
@@ -422,7 +558,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     x = rect->left + (boxWidth - width) / 2;
   if (format & DT_VCENTER) y = rect->top + (boxHeight - height) / 2;
 
-  if (!dc->target || length == 0) return height;
+  if (!drawn) return height;
   BitmapObject& target = *dc->target;
   RECT clip = EffectiveClip(*dc);
   clip.left = LONG(std::clamp<int64_t>(int64_t(rect->left) + dc->origin.x, clip.left, clip.right));
@@ -444,28 +580,17 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     FillBox(target, box, dc->bkColor);
   }
 
-  std::string run = points.utf8;
-  int64_t runX = x;
-  if (width > MaxRenderWidth) {
-    // Only the code points that can reach the clip are rendered (one more on
-    // each side for glyphs that overhang their advance).
-    std::vector<int64_t> ends = Advances(face, points);
-    size_t first = 0, last = ends.size();
-    while (first < ends.size() && x + ends[first] < clip.left) ++first;
-    while (last > first && x + (last >= 2 ? ends[last - 2] : 0) >= clip.right) --last;
-    first = first > 0 ? first - 1 : 0;
-    last = std::min(last + 1, ends.size());
-    if (first >= last) return height;
-    CodePoints visible;
-    visible.points.assign(points.points.begin() + ptrdiff_t(first),
-                          points.points.begin() + ptrdiff_t(last));
-    for (char32_t c : visible.points) AppendUtf8(visible.utf8, c);
-    run = visible.utf8;
-    runX = x + (first > 0 ? ends[first - 1] : 0);
-  }
-  const SDL_Surface* rendered = RenderRun(face, run);
-  if (!rendered) return height;
-  if (rendered->format->BytesPerPixel == 4)
-    BlendRun(target, *rendered, runX, y, clip, dc->textColor);
+  // The glyphs over the part of the run's box inside the clip.
+  Coverage run;
+  run.area.left = LONG(std::clamp<int64_t>(x, clip.left, clip.right));
+  run.area.right = LONG(std::clamp<int64_t>(x + width, clip.left, clip.right));
+  run.area.top = LONG(std::clamp<int64_t>(y, clip.top, clip.bottom));
+  run.area.bottom = LONG(std::clamp<int64_t>(y + height, clip.top, clip.bottom));
+  if (run.area.left >= run.area.right || run.area.top >= run.area.bottom) return height;
+  run.values.assign(size_t(run.area.right - run.area.left) * size_t(run.area.bottom - run.area.top),
+                    0);
+  for (const Layout::Placed& placed : layout.glyphs)
+    AddGlyph(run, *placed.glyph, x + placed.x - layout.left, y + placed.y - layout.top);
+  BlendCoverage(target, run, dc->textColor);
   return height;
 }

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* CacheFileName = "fonts.cache";
-constexpr const char* CacheHeader = "vexocalc face choices 1";
+constexpr const char* CacheHeader = "vexocalc face choices 2";  // 2: OpenType weights
 
 // Lines of the cache file after the header and the fingerprint: request TAB index TAB path.
 struct Choices {

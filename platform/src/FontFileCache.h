@@ -12,8 +12,8 @@ struct FaceChoice {
   int index = 0;
 };
 
-// The face remembered for a request ("sans-serif/200/0"); false when there is none,
-// the cache is stale or no cache folder is configured.
+// The face remembered for a request ("sans-serif/700/0": family, OpenType weight, italic); false
+// when there is none, the cache is stale or no cache folder is configured.
 bool RecallFaceChoice(const std::string& request, FaceChoice* choice);
 // Remembers a face that fontconfig chose; a failure to write is silent (it is a cache).
 void RememberFaceChoice(const std::string& request, const FaceChoice& choice);

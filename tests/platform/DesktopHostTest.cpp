@@ -1,10 +1,20 @@
 // The desktop host where no display or no sound card is: a clear refusal naming the
-// way out, and a beep that stays silent without filling the terminal.
+// way out, and a beep that stays silent without filling the terminal. Where a sound
+// device is, the beep's tone reaches it from a child process, and this process never
+// starts audio.
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/Device.h"
 #include "platform/src/Host.h"
@@ -24,6 +34,16 @@ class WithoutEnv {
  private:
   const char* name_;
   std::optional<std::string> old_;
+};
+
+class WithEnv {
+ public:
+  WithEnv(const char* name, const std::string& value) : without_(name) {
+    setenv(name, value.c_str(), 1);
+  }
+
+ private:
+  WithoutEnv without_;
 };
 
 TEST(DesktopHost, WithoutDisplayRefusesInOneLineNamingHeadless) {
@@ -48,6 +68,35 @@ TEST(DesktopHost, BeepWithoutSoundCardIsQuiet) {
   host->PlayBeep();  // after a failure: silence, no second attempt
   host.reset();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// SDL's disk driver stands in for a sound card: it writes what it plays to a file.
+TEST(DesktopHost, BeepSoundsFromAChildProcess) {
+  const std::filesystem::path played =
+      std::filesystem::temp_directory_path() / ("vexo-beep-" + std::to_string(getpid()) + ".raw");
+  std::filesystem::remove(played);
+  WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
+  std::unique_ptr<Host> host = MakeDesktopHost();
+  host->PlayBeep();
+  // Float samples of an 80 ms tone at 48 kHz, then the silence of the drain.
+  const auto toneBytes = std::uintmax_t(48000 * 80 / 1000 * sizeof(float));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (std::error_code error; std::chrono::steady_clock::now() < deadline;) {
+    // A missing file's size is the largest value, with an error.
+    const std::uintmax_t size = std::filesystem::file_size(played, error);
+    if (!error && size >= toneBytes) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::vector<float> samples(toneBytes / sizeof(float));
+  std::ifstream in(played, std::ios::binary);
+  in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(toneBytes));
+  ASSERT_TRUE(in) << "no tone was played";
+  float loudest = 0;
+  for (float sample : samples) loudest = std::max(loudest, std::abs(sample));
+  EXPECT_GT(loudest, 0.1f);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
+  host.reset();
+  std::filesystem::remove(played);
 }
 
 }  // namespace
