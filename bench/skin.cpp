@@ -34,8 +34,7 @@ void StartDevice(int width, int height) {
 }
 
 void Stop() {
-  skin.image.Release();
-  skin.panelWidth = 0;
+  skin.ReleaseImage();
   face = FaceBackgroundHandles{};
   back = BackBufferHandles{};
   DeviceStop();
