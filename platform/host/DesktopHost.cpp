@@ -234,9 +234,10 @@ class DesktopHost final : public Host {
       SDL_VERSION(&info.version);
       if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
         xWindow_ = info.info.x11.window;
+        xDisplay_ = info.info.x11.display;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
       }
-      // Only to learn that the window was destroyed from outside.
+      // To learn that the window was destroyed from outside, and when it was exposed.
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     if (!SDL_GetWindowSurface(window_) && driver == "wayland")
@@ -495,9 +496,22 @@ class DesktopHost final : public Host {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
       DrawToSurface(ShownPixels());
       if (!shown_) SDL_ShowWindow(window_);
+      if (xDisplay_) putSerial_ = X11NextRequest(xDisplay_);
       SDL_UpdateWindowSurface(window_);
     }
     shown_ = true;
+  }
+
+  // Whether an exposure may have wiped the frame shown: on X11 only one the server
+  // made after it took the frame's last put; on other systems, any.
+  bool ExposedSinceShown() const { return !xDisplay_ || exposeSerial_ >= putSerial_; }
+
+  // Whether the window surface last drawn has the window's size, so that a size
+  // change reported is one the frame shown already has.
+  bool ShownAtWindowSize() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return width == shownWidth_ && height == shownHeight_;
   }
 
   void DrawToWayland(const uint32_t* pixels) {
@@ -512,6 +526,8 @@ class DesktopHost final : public Host {
   void DrawToSurface(const uint32_t* pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
+    shownWidth_ = surface->w;
+    shownHeight_ = surface->h;
     // On a HiDPI output the surface has more pixels than the window has points.
     int scale = std::max(1, std::min(surface->w / frameWidth_, surface->h / frameHeight_));
     bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -600,9 +616,13 @@ class DesktopHost final : public Host {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
+          // A rotation resizes the window and shows the turned frame before the
+          // server's answers arrive: neither needs it shown again.
           case SDL_WINDOWEVENT_EXPOSED:
+            if (shown_ && ExposedSinceShown()) Show();
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (shown_) Show();
+            if (shown_ && !ShownAtWindowSize()) Show();
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // A button released outside the window never arrives: lift the stylus.
@@ -621,9 +641,11 @@ class DesktopHost final : public Host {
         break;
       case SDL_SYSWMEVENT: {
         const SDL_SysWMmsg* wm = event.syswm.msg;
-        if (wm && wm->subsystem == SDL_SYSWM_X11 && wm->msg.x11.event.type == DestroyNotify &&
-            xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_)
-          WindowGone();
+        if (!wm || wm->subsystem != SDL_SYSWM_X11 || !xWindow_) break;
+        const XEvent& x = wm->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) WindowGone();
+        if (x.type == Expose && x.xexpose.window == xWindow_)
+          exposeSerial_ = std::max(exposeSerial_, x.xexpose.serial);
         break;
       }
       default:
@@ -820,6 +842,9 @@ class DesktopHost final : public Host {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     xWindow_ = 0;
+    xDisplay_ = nullptr;
+    putSerial_ = exposeSerial_ = 0;
+    shownWidth_ = shownHeight_ = 0;
     if (videoUp_) SDL_Quit();
     videoUp_ = false;
   }
@@ -836,6 +861,10 @@ class DesktopHost final : public Host {
   bool textBlocked_ = false;
   bool windowGone_ = false;
   unsigned long xWindow_ = 0;
+  void* xDisplay_ = nullptr;
+  // The serial of the last frame's put on X11 and the latest of the window's exposures.
+  unsigned long putSerial_ = 0, exposeSerial_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;  // of the window surface last drawn
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
   std::vector<uint32_t> frame_, overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
