@@ -43,7 +43,8 @@ class Skin {
   // rectangles. The file is looked up every time and decoded, unless it is the file
   // of the image shown before the current one (the other orientation's, after a
   // rotation), kept with its rectangles while its stamp is settled and unchanged.
-  // Only the image shown and that one are kept; a failed load may leave either.
+  // Only the image shown and that one are kept; a failed load may leave both, for
+  // the caller to drop with ReleaseImage.
   bool LoadSkinImage(const Text& path);
   // The image becomes the decoded picture of the stamped file (decoded gets the one
   // it replaces), and the key rectangles are built from it.
