@@ -1,7 +1,7 @@
 // The skin's costs on the shipped skins: a whole load (decode, 24-bit copy, key
-// rectangles, face background), the key rectangles alone, and one repaint of a
-// VGA face. Goals: LoadSkin under 10 ms, BuildKeyRects under 2 ms, PaintWindow
-// under 1 ms (medians).
+// rectangles, face background), a rotation's load of a picture kept, the key
+// rectangles alone, and one repaint of a VGA face. Goals: LoadSkin under 10 ms, BuildKeyRects under
+// 2 ms, PaintWindow under 1 ms (medians).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -34,8 +34,7 @@ void StartDevice(int width, int height) {
 }
 
 void Stop() {
-  skin.image.Release();
-  skin.panelWidth = 0;
+  skin.ReleaseImage();
   face = FaceBackgroundHandles{};
   back = BackBufferHandles{};
   DeviceStop();
@@ -55,6 +54,22 @@ BENCHMARK(BM_LoadSkin)
     ->Args({480, 640})
     ->Args({640, 480})
     ->Args({480, 480})
+    ->Unit(benchmark::kMillisecond);
+
+// A rotation's LoadSkin once both orientations were shown: the picture kept of the
+// other orientation is taken back (the file looked up, the face rebuilt).
+void BM_LoadSkinRotatingBack(benchmark::State& state) {
+  StartDevice(int(state.range(0)), int(state.range(1)));
+  LoadSkin(skin, face);
+  for (auto _ : state) {
+    DeviceRotate();
+    benchmark::DoNotOptimize(LoadSkin(skin, face));
+  }
+  Stop();
+}
+BENCHMARK(BM_LoadSkinRotatingBack)
+    ->Args({240, 320})
+    ->Args({480, 640})
     ->Unit(benchmark::kMillisecond);
 
 void BM_BuildKeyRects(benchmark::State& state) {

@@ -38,14 +38,12 @@ class SkinSession {
   explicit SkinSession(const std::string& file)
       : name_(std::filesystem::path(file).filename().string()), device_(SkinFolderDevice(file)) {}
   ~SkinSession() {
-    TheSkin.image.Release();
-    TheSkin.panelWidth = 0;
+    TheSkin.ReleaseImage();
     TheSkin.BuildKeyRects();
   }
   bool Load() {
     if (!device_.Started() || name_.empty()) return false;
-    TheSkin.image.Release();
-    TheSkin.panelWidth = 0;
+    TheSkin.ReleaseImage();
     return TheSkin.LoadSkinImage(DevicePath()) && TheSkin.HasImage();
   }
   bool Started() const { return device_.Started() && !name_.empty(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/Gdi.h"
 #include "platform/Image.h"
@@ -68,15 +69,49 @@ bool Skin::KeyRect(KeyCode code, RECT* rect) const {
 }
 
 bool Skin::LoadSkinImage(const Text& path) {
-  HBITMAP decoded = SHLoadImageFile(path.c_str());
-  if (!decoded) return false;
-  bool ok = image.CopyFrom(decoded);
-  if (ok) {
-    panelWidth = image.width / 3;
-    BuildKeyRects();
+  ImageFileStamp stamp;
+  if (!SHImageFileStamp(path.c_str(), &stamp)) return false;
+  if (spareStamp.settled && spareStamp == stamp && spareImage.HasPixels()) {
+    SwapWithSpare();
+    // Of no use for the rotation back: that file's picture must be decoded again.
+    if (!spareStamp.settled) spareImage.Release();
+    return true;
   }
+
+  // What was kept is of another file or of this one as it was, and goes before the
+  // decoder needs memory.
+  spareImage.Release();
+  spareStamp = ImageFileStamp{};
+  HBITMAP decoded = SHLoadImageFile(path.c_str(), &stamp);
+  if (!decoded) return false;
+  SkinBitmap fresh;
+  const bool copied = fresh.CopyFrom(decoded);
   DeleteObject(decoded);
-  return ok;
+  if (!copied) return false;
+  if (imageStamp.settled && imageStamp.hostPath != stamp.hostPath) SwapWithSpare();
+  TakeImage(fresh, stamp);
+  return true;
+}
+
+void Skin::TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp) {
+  image.Swap(decoded);
+  imageStamp = stamp;
+  panelWidth = image.width / 3;
+  BuildKeyRects();
+}
+
+void Skin::ReleaseImage() {
+  image.Release();
+  spareImage.Release();
+  imageStamp = spareStamp = ImageFileStamp{};
+  panelWidth = 0;
+}
+
+void Skin::SwapWithSpare() {
+  image.Swap(spareImage);
+  std::swap(imageStamp, spareStamp);
+  std::swap(keyRects, spareRects);
+  panelWidth = image.width / 3;
 }
 
 void Skin::SetDisplayFont(const RECT& display) {

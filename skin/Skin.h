@@ -8,6 +8,7 @@
 
 #include "engine/KeyCode.h"
 #include "engine/Text.h"
+#include "platform/Image.h"
 #include "platform/Types.h"
 #include "skin/ColorKeyTable.h"
 #include "skin/FaceBuffers.h"
@@ -38,8 +39,18 @@ class Skin {
   // table; true and {0, 0, 0, 0} for a key the skin does not paint.
   bool KeyRect(KeyCode code, RECT* rect) const;
 
-  // Decodes the file at a device path into the image and builds the key rectangles.
+  // Makes the image the picture of the file at a device path, with its key
+  // rectangles. The file is looked up every time and decoded, unless it is the file
+  // of the image shown before the current one (the other orientation's, after a
+  // rotation), kept with its rectangles while its stamp is settled and unchanged.
+  // Only the image shown and that one are kept; a failed load may leave both, for
+  // the caller to drop with ReleaseImage.
   bool LoadSkinImage(const Text& path);
+  // The image becomes the decoded picture of the stamped file (decoded gets the one
+  // it replaces), and the key rectangles are built from it.
+  void TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp);
+  // No image (panelWidth 0) and none kept; the key rectangles stay as they are.
+  void ReleaseImage();
   // Display font from the display rectangle: its height in pixels, bold.
   void SetDisplayFont(const RECT& display);
   // Composes the whole face into dc: background, text, comma, memory indicator,
@@ -65,6 +76,18 @@ class Skin {
   RECT keyRects[KeyCount]{};
   SkinBitmap image;
   int32_t panelWidth = 0;
+
+ private:
+  // The spare becomes the image shown and the image shown the spare.
+  void SwapWithSpare();
+
+  // The file the image was decoded from; empty when none or not known.
+  ImageFileStamp imageStamp;
+  // The image shown before the current one, with its file's stamp and its key
+  // rectangles: one at most, so never more than two images are kept.
+  SkinBitmap spareImage;
+  ImageFileStamp spareStamp;
+  RECT spareRects[KeyCount]{};
 };
 
 // What a skin load found: whether the image loaded, and the device path of the

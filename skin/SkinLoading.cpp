@@ -35,14 +35,14 @@ Text SkinFilePath() {
 }
 
 SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face) {
-  skin.image.Release();
-  skin.panelWidth = 0;
-
   Text path = SkinFilePath();
 
   // What the user is told, and whether the fallback starts, is the caller's to
   // decide; the face background and the display font stay as they were.
-  if (!skin.LoadSkinImage(path)) return SkinLoad{false, path};
+  if (!skin.LoadSkinImage(path)) {
+    skin.ReleaseImage();
+    return SkinLoad{false, path};
+  }
 
   RebuildFaceBackground(skin, face);
   RECT display{};

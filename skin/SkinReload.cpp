@@ -3,7 +3,8 @@
 #include "skin/Skin.h"
 
 bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
-  HBITMAP decoded = SHLoadImageFile(path.c_str());
+  ImageFileStamp stamp;
+  HBITMAP decoded = SHLoadImageFile(path.c_str(), &stamp);
   if (!decoded) return false;
   SkinBitmap fresh;
   const bool copied = fresh.CopyFrom(decoded);
@@ -11,9 +12,7 @@ bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
   // An image too narrow for three panels has no face to show: keep the old one.
   if (!copied || !fresh.HasPixels() || fresh.width / 3 <= 0 || fresh.height <= 0) return false;
 
-  skin.image.Swap(fresh);
-  skin.panelWidth = skin.image.width / 3;
-  skin.BuildKeyRects();
+  skin.TakeImage(fresh, stamp);
   RebuildFaceBackground(skin, face);
   RECT display{};
   skin.KeyRect('e', &display);

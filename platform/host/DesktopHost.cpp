@@ -216,10 +216,11 @@ class DesktopHost final : public Host {
       SDL_VERSION(&info.version);
       if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
         xWindow_ = info.info.x11.window;
+        xDisplay_ = info.info.x11.display;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
       }
-      // Only to learn that the window was destroyed from outside; the filter keeps
-      // every other message out of the queue.
+      // To learn that the window was destroyed from outside, and when it was exposed;
+      // the filter keeps every other message out of the queue.
       SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     // The program reads presses only. Every event queued takes memory that SDL keeps
@@ -474,9 +475,22 @@ class DesktopHost final : public Host {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
       DrawToSurface(ShownPixels());
       if (!shown_) SDL_ShowWindow(window_);
+      if (xDisplay_) putSerial_ = X11NextRequest(xDisplay_);
       SDL_UpdateWindowSurface(window_);
     }
     shown_ = true;
+  }
+
+  // Whether an exposure may have wiped the frame shown: on X11 only one the server
+  // made after it took the frame's last put; on other systems, any.
+  bool ExposedSinceShown() const { return !xDisplay_ || exposeSerial_ >= putSerial_; }
+
+  // Whether the window surface last drawn has the window's size, so that a size
+  // change reported is one the frame shown already has.
+  bool ShownAtWindowSize() const {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+    return width == shownWidth_ && height == shownHeight_;
   }
 
   void DrawToWayland(const uint32_t* pixels) {
@@ -491,6 +505,8 @@ class DesktopHost final : public Host {
   void DrawToSurface(const uint32_t* pixels) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
+    shownWidth_ = surface->w;
+    shownHeight_ = surface->h;
     // On a HiDPI output the surface has more pixels than the window has points.
     int scale = std::max(1, std::min(surface->w / frameWidth_, surface->h / frameHeight_));
     bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
@@ -579,9 +595,13 @@ class DesktopHost final : public Host {
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
+          // A rotation resizes the window and shows the turned frame before the
+          // server's answers arrive: neither needs it shown again.
           case SDL_WINDOWEVENT_EXPOSED:
+            if (shown_ && ExposedSinceShown()) Show();
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (shown_) Show();
+            if (shown_ && !ShownAtWindowSize()) Show();
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // A button released outside the window never arrives: lift the stylus.
@@ -658,12 +678,24 @@ class DesktopHost final : public Host {
            xWindow_ && wm->msg.x11.event.xdestroywindow.window == xWindow_;
   }
 
-  // SDL's event filter, on the thread that adds the event: of the window system's
-  // messages only the window's destruction is queued, each of the others would hold
-  // a copy of its X event there.
-  static int SDLCALL KeepWindowDestroyed(void* host, SDL_Event* event) {
-    return event->type != SDL_SYSWMEVENT ||
-           static_cast<const DesktopHost*>(host)->IsWindowDestroyed(*event);
+  // Notes the serial of an exposure of the window, which tells whether the frame
+  // shown was put before or after the X server lost it.
+  void NoteExposure(const SDL_Event& event) {
+    const SDL_SysWMmsg* wm = event.syswm.msg;
+    if (!wm || wm->subsystem != SDL_SYSWM_X11 || !xWindow_) return;
+    const XEvent& x = wm->msg.x11.event;
+    if (x.type == Expose && x.xexpose.window == xWindow_)
+      exposeSerial_ = std::max(exposeSerial_, x.xexpose.serial);
+  }
+
+  // SDL's event filter, on the thread that adds the event (the one that pumps): of
+  // the window system's messages only the window's destruction is queued, each of
+  // the others would hold a copy of its X event there; an exposure is noted here.
+  static int SDLCALL KeepWindowDestroyed(void* data, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    auto* host = static_cast<DesktopHost*>(data);
+    host->NoteExposure(*event);
+    return host->IsWindowDestroyed(*event);
   }
 
   // Destroyed from outside (xdotool windowclose, a window manager): nothing can be
@@ -778,6 +810,9 @@ class DesktopHost final : public Host {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     xWindow_ = 0;
+    xDisplay_ = nullptr;
+    putSerial_ = exposeSerial_ = 0;
+    shownWidth_ = shownHeight_ = 0;
     if (videoUp_) {
       SDL_SetEventFilter(nullptr, nullptr);
       SDL_Quit();
@@ -797,6 +832,10 @@ class DesktopHost final : public Host {
   bool textBlocked_ = false;
   bool windowGone_ = false;
   unsigned long xWindow_ = 0;
+  void* xDisplay_ = nullptr;
+  // The serial of the last frame's put on X11 and the latest of the window's exposures.
+  unsigned long putSerial_ = 0, exposeSerial_ = 0;
+  int shownWidth_ = 0, shownHeight_ = 0;  // of the window surface last drawn
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
   std::vector<uint32_t> frame_, overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;

@@ -62,3 +62,5 @@ void X11MakeTopLevel(void* display, unsigned long window) {
   if (display && window && deleteProperty)
     deleteProperty(static_cast<Display*>(display), window, XA_WM_TRANSIENT_FOR);
 }
+
+unsigned long X11NextRequest(void* display) { return NextRequest(static_cast<Display*>(display)); }

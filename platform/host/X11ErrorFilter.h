@@ -18,3 +18,6 @@ void X11ErrorFilterForgetWindow(unsigned long window);
 // managers treat it as a dialog; the main window is a normal top-level one. Call
 // before the window is shown.
 void X11MakeTopLevel(void* display, unsigned long window);
+// The serial number the next request to the display will get; events carry the
+// serial of the last request the server had done when it made them.
+unsigned long X11NextRequest(void* display);

@@ -221,6 +221,7 @@ void DeviceRotate() {
         (r.bottom == d.height || r.bottom == d.height - bar))
       covering.push_back(w);
   }
+  HoldBusyPresents(true);
   std::swap(d.width, d.height);
   d.host->ScreenResized(d.width, d.height);
   SetWindowRectQuiet(d.topBar, RECT{0, 0, d.width, bar});
@@ -229,6 +230,7 @@ void DeviceRotate() {
   for (HWND w : UserTopLevelWindows())
     if (IsWindow(w)) SendMessageW(w, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
   ShellNoteWorkAreaWindows({});
+  HoldBusyPresents(false);
   NoteScreenChanged();
 }
 

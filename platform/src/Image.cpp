@@ -9,6 +9,7 @@
 #include <gif_lib.h>
 #include <SDL.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -302,9 +303,40 @@ HBITMAP LoadGif(int fd) {
   return bitmap;
 }
 
+// FAT keeps modification times in steps of two seconds, the other common file
+// systems in far finer ones.
+constexpr int64_t SettledNs = 2'000'000'000;
+
+int64_t Nanoseconds(const struct timespec& t) {
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+ImageFileStamp StampOf(const std::string& path, const struct stat& st) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const int64_t modified = Nanoseconds(st.st_mtim);
+  return ImageFileStamp{path,
+                        uint64_t(st.st_dev),
+                        uint64_t(st.st_ino),
+                        int64_t(st.st_size),
+                        modified,
+                        Nanoseconds(st.st_ctim),
+                        modified < Nanoseconds(now) - SettledNs};
+}
+
 }  // namespace
 
-HBITMAP SHLoadImageFile(LPCWSTR devicePath) {
+bool SHImageFileStamp(LPCWSTR devicePath, ImageFileStamp* stamp) {
+  *stamp = ImageFileStamp{};
+  std::string path = DeviceHostPath(devicePath);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *stamp = StampOf(path, st);
+  return true;
+}
+
+HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
+  if (stamp) *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return nullptr;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -314,6 +346,8 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath) {
     ::close(fd);
     return nullptr;
   }
+  // Taken before decoding: a write while the decoder reads changes the file's stamp.
+  if (stamp) *stamp = StampOf(path, st);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   int64_t width = 0, height = 0;

@@ -56,6 +56,7 @@ struct WindowState {
   bool screenChanged = true;
   uint64_t lastPresentMs = 0;
   bool presentedOnce = false;
+  bool busyPresentsHeld = false;
   bool controlDown = false;
   POINT lastPoint{0, 0};
   uint64_t beginPaints = 0;
@@ -411,6 +412,8 @@ RECT WindowScreenRect(HWND window) {
 
 void NoteScreenChanged() { State().screenChanged = true; }
 
+void HoldBusyPresents(bool held) { State().busyPresentsHeld = held; }
+
 void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
   pixels.assign(size_t(width) * size_t(height), 0);
   RECT screen{0, 0, width, height};
@@ -423,7 +426,7 @@ void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
 void PresentIfChanged(bool busy) {
   WindowState& s = State();
   Host& host = CurrentHost();
-  if (!s.screenChanged || !host.ShowsFrames()) return;
+  if (!s.screenChanged || !host.ShowsFrames() || (busy && s.busyPresentsHeld)) return;
   uint64_t now = host.NowMs();
   if (busy && s.presentedOnce && now - s.lastPresentMs < FrameIntervalMs) return;
   s.screenChanged = false;

@@ -66,6 +66,9 @@ void NoteScreenChanged();
 // moment, a pause or a message box always shows the latest.
 void PresentIfChanged(bool busy = false);
 inline constexpr uint64_t FrameIntervalMs = 15;
+// While held, busy presents show nothing: a rotation lays every window out anew and
+// each repaints, and the loop's next idle moment shows the turned screen once, whole.
+void HoldBusyPresents(bool held);
 void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height);
 HACCEL LastLoadedAccelerators();
 

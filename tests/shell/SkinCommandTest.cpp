@@ -65,8 +65,7 @@ std::string NarrowedPortraitSkin(int narrower) {
           x >= 2 * p + d.left && x < 2 * p + d.left + narrower && y >= d.top && y <= d.bottom;
       for (int c = 0; c < 3; ++c) to[c] = cut ? 0 : char(from[c]);
     }
-  TheSkin.image.Release();
-  TheSkin.panelWidth = 0;
+  TheSkin.ReleaseImage();
   TheSkin.BuildKeyRects();
   DeviceStop();
   return bmp;

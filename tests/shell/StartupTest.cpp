@@ -102,6 +102,30 @@ TEST_F(SkinFailureTest, AHeadlessRunTellsStartsNothingAndQuitsWithOne) {
   EXPECT_NE(said.find("vexocalc settings reset FileType"), std::string::npos) << said;
 }
 
+// The portrait picture is kept while the landscape face is shown; its file gone at
+// the rotation back, the run ends as when it is missing at start-up.
+TEST_F(SkinFailureTest, ARotationBackToAFileGoneSinceEndsTheRun) {
+  DeviceConfig config = NoSkin();
+  for (const char* name : {"VexoCalc_P.gif", "VexoCalc_L.gif"}) {
+    const std::string file = TempDir() + "/Windows/" + name;
+    std::filesystem::copy_file(Config().bundledRoot + "/Windows/" + name, file);
+    // Old enough for its picture to be kept.
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  ASSERT_TRUE(Start(config));
+  Run("rotate\n");
+  ASSERT_NE(MainWindow(), nullptr);
+  std::filesystem::remove(TempDir() + "/Windows/VexoCalc_P.gif");
+  ::testing::internal::CaptureStderr();
+  Run("rotate\n");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Cannot load the skin file:\n\\Windows\\VexoCalc_P.gif\n"), std::string::npos)
+      << said;
+  EXPECT_EQ(QuitCode(), 1);
+  EXPECT_FALSE(FallbackRan());
+}
+
 TEST_F(SkinFailureTest, TheWindowShowsTheMessageStartsTheFallbackAndQuitsWithZero) {
   ASSERT_TRUE(StartDevice(NoSkin()));
   ::testing::internal::CaptureStderr();

@@ -128,8 +128,7 @@ TEST_F(FacePainting, ALongTextIsClippedAtTheDisplaysLeftEdge) {
 TEST_F(FacePainting, WithoutAnImageNothingOfItIsRead) {
   Load();
   Paint(0, u"", 0);
-  skin.image.Release();
-  skin.panelWidth = 0;
+  skin.ReleaseImage();
   skin.separator = u',';
   skin.memoryShown = 1;
   // Between a failed reload and the quit: no pressed key, comma or indicator, no

@@ -19,7 +19,7 @@ class KeyMap : public SkinDevice {
   }
   Skin skin;
   void TearDown() override {
-    skin.image.Release();  // while the device that made it still runs
+    skin.ReleaseImage();  // while the device that made it still runs
     SkinDevice::TearDown();
   }
   void Build() {

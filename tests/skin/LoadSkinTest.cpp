@@ -22,6 +22,21 @@ std::string SkinFile(int panel, int height = 40) {
   return p.Bmp();
 }
 
+// A skin whose normal face is one colour, so the face background tells which
+// version of the file it came from; files of one panel width have one size.
+std::string FaceFile(uint32_t rgb, int panel = 40) {
+  Picture p(3 * panel, 40, rgb);
+  p.Fill(2 * panel, 0, 3 * panel - 1, 39, 0x202020);
+  p.Fill(2 * panel + 2, 3, 3 * panel - 3, 13, ColorOf('e'));
+  return p.Bmp();
+}
+
+// A kept picture stands for its file only once the file's modification time lies
+// two seconds back; the tests' files are made that old.
+void Age(const std::filesystem::path& file, std::chrono::hours by) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - by);
+}
+
 Text ReadSetting(const char16_t* name) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, FALSE, FALSE);
   return key.ReadString(name, nullptr);
@@ -93,6 +108,79 @@ TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
   }
 }
 
+// A rotation back to the portrait skin after the landscape one was shown: the
+// portrait picture kept from before is shown again only while its file is the same,
+// however the file was changed in between.
+TEST_F(LoadSkinTest, ARotationBackShowsTheFileAsItIsNow) {
+  const std::filesystem::path portrait = UserRoot() / "Windows/VexoCalc_P.gif";
+  const std::filesystem::path landscape = UserRoot() / "Windows/VexoCalc_L.gif";
+  const struct {
+    const char* name;
+    void (*change)(const std::filesystem::path& file);
+    uint32_t shown;  // the face colour after the rotation back
+    int panel;
+  } cases[] = {
+      {"Unchanged", [](const std::filesystem::path&) {}, 0x336699, 40},
+      {"SavedInPlace",
+       [](const std::filesystem::path& file) {
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << FaceFile(0x993366);
+         Age(file, std::chrono::hours(2));
+       },
+       0x993366, 40},
+      // Copied with its times (cp -p, tar): the same size and modification time.
+      {"SavedInPlaceWithItsOldTime",
+       [](const std::filesystem::path& file) {
+         auto modified = std::filesystem::last_write_time(file);
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a tick of the clock
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << FaceFile(0x993366);
+         std::filesystem::last_write_time(file, modified);
+       },
+       0x993366, 40},
+      {"ReplacedByRenameWithItsOldTime",
+       [](const std::filesystem::path& file) {
+         auto modified = std::filesystem::last_write_time(file);
+         std::filesystem::path saved = file.string() + ".new";
+         std::ofstream(saved, std::ios::binary) << FaceFile(0x993366);
+         std::filesystem::last_write_time(saved, modified);
+         std::filesystem::rename(saved, file);
+       },
+       0x993366, 40},
+      {"Resized",
+       [](const std::filesystem::path& file) {
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << FaceFile(0x993366, 50);
+         Age(file, std::chrono::hours(2));
+       },
+       0x993366, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDevice(240, 320);
+    WriteFile("Windows/VexoCalc_P.gif", FaceFile(0x336699));
+    WriteFile("Windows/VexoCalc_L.gif", FaceFile(0x669933, 45));
+    Age(portrait, std::chrono::hours(1));
+    Age(landscape, std::chrono::hours(1));
+    ASSERT_TRUE(LoadSkin(skin, face));
+    const HBITMAP decoded = skin.image.bitmap;
+    DeviceRotate();
+    ASSERT_TRUE(LoadSkin(skin, face));
+    EXPECT_EQ(skin.panelWidth, 45);
+    EXPECT_EQ(GetPixel(face.memoryDc, 5, 5), RGB(0x66, 0x99, 0x33));
+    c.change(portrait);
+    DeviceRotate();
+    ASSERT_TRUE(LoadSkin(skin, face));
+    EXPECT_EQ(skin.panelWidth, c.panel);
+    EXPECT_EQ(GetPixel(face.memoryDc, 5, 5),
+              RGB(c.shown >> 16, (c.shown >> 8) & 0xFF, c.shown & 0xFF));
+    RECT now{};
+    skin.KeyRect('e', &now);
+    EXPECT_EQ(now.right, c.panel - 3);
+    // The one case where nothing was decoded again: the picture kept is the one shown.
+    if (std::string(c.name) == "Unchanged") {
+      EXPECT_EQ(skin.image.bitmap, decoded);
+    }
+  }
+}
+
 class LoadSkinFailure : public SkinDevice {
  protected:
   // A fallback program that leaves a mark when it runs.
@@ -139,6 +227,27 @@ TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
   EXPECT_FALSE(skin.HasImage());
   EXPECT_EQ(skin.image.pixels, nullptr);
   EXPECT_EQ(skin.displayFont.lfHeight, font);  // left as it was
+}
+
+// The portrait picture is kept while the landscape skin is shown, but its file is
+// looked for again at the rotation back.
+TEST_F(LoadSkinFailure, ARotationBackToAFileGoneSinceFails) {
+  WriteFile("Windows/VexoCalc_P.gif", FaceFile(0x336699));
+  WriteFile("Windows/VexoCalc_L.gif", FaceFile(0x669933, 45));
+  Age(UserRoot() / "Windows/VexoCalc_P.gif", std::chrono::hours(1));
+  Age(UserRoot() / "Windows/VexoCalc_L.gif", std::chrono::hours(1));
+  ASSERT_TRUE(LoadSkin(skin, face));
+  DeviceRotate();
+  ASSERT_TRUE(LoadSkin(skin, face));
+  std::filesystem::remove(UserRoot() / "Windows/VexoCalc_P.gif");
+  DeviceRotate();
+  EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
+  EXPECT_FALSE(skin.HasImage());
+  EXPECT_EQ(skin.panelWidth, 0);
+  // Back again: the landscape file is still there and loads as ever.
+  DeviceRotate();
+  ASSERT_TRUE(LoadSkin(skin, face));
+  EXPECT_EQ(skin.panelWidth, 45);
 }
 
 TEST_F(LoadSkinFailure, ThePathIsTheFolderAsStored) {

@@ -60,6 +60,7 @@ struct Picture {
 
 // Puts the picture's pixels straight into a skin's image, as a decoded file would.
 inline void SetImage(Skin& skin, const Picture& picture) {
+  skin.ReleaseImage();  // no picture decoded before is kept to stand for a file
   ASSERT_TRUE(skin.image.Create(picture.width, picture.height));
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
@@ -140,8 +141,7 @@ class SkinDevice : public ::testing::Test {
       DeleteDC(face.memoryDc);
     }
     if (face.screenDc) ReleaseDC(nullptr, face.screenDc);
-    skin.image.Release();
-    skin.panelWidth = 0;
+    skin.ReleaseImage();
     skin.BuildKeyRects();
     skin.displayFont = LOGFONTW{};
     skin.memoryShown = 0;
