@@ -50,12 +50,15 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
   skin.separator = state.separator;
 
   if (back.dc) {
+    // Only what the paint shows is composed; the rest of the window keeps its pixels
+    // and the rest of the back buffer is never copied.
+    const RECT& r = paint.rcPaint;
+    IntersectClipRect(back.dc, r.left, r.top, r.right, r.bottom);
     skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
-    HDC screen = GetDC(nullptr);
-    const int width = GetDeviceCaps(screen, HORZRES);
-    const int height = GetDeviceCaps(screen, VERTRES);
-    if (screen) ReleaseDC(nullptr, screen);
-    if (dc) BitBlt(dc, 0, 0, width, height, back.dc, 0, 0, SRCCOPY);
+    SelectClipRgn(back.dc, nullptr);
+    if (dc)
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back.dc, r.left, r.top,
+             SRCCOPY);
   }
   EndPaint(window, &paint);
 }
