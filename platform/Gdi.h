@@ -39,7 +39,8 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // all the context may draw on (its bitmap, or the window part it was made for).
 // Both return NULLREGION or SIMPLEREGION, 0 for a context that is not alive.
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int SelectClipRgn(HDC dc, HRGN region);  // only null: no region is ever made
+int SelectClipRgn(HDC dc, HRGN region);      // only null: no region is ever made
+BOOL RectVisible(HDC dc, const RECT* rect);  // whether any of it is inside the clip
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit,

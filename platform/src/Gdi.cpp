@@ -453,6 +453,12 @@ int SelectClipRgn(HDC dc, HRGN region) {
   return clip.left < clip.right && clip.top < clip.bottom ? SIMPLEREGION : NULLREGION;
 }
 
+BOOL RectVisible(HDC dc, const RECT* rect) {
+  if (!IsLiveDc(dc) || !rect) return FALSE;
+  RECT r = ToTarget(*dc, rect->left, rect->top, rect->right, rect->bottom);
+  return r.left < r.right && r.top < r.bottom ? TRUE : FALSE;
+}
+
 COLORREF SetTextColor(HDC dc, COLORREF color) {
   if (!IsLiveDc(dc)) return CLR_INVALID;
   COLORREF previous = dc->textColor;

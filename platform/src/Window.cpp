@@ -840,6 +840,13 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   return TRUE;
 }
 
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+  if (!IsLiveWindow(window)) return FALSE;
+  RECT invalid = window->hasInvalid ? window->invalid : RECT{0, 0, 0, 0};
+  if (rect) *rect = invalid;
+  return IsEmpty(invalid) ? FALSE : TRUE;
+}
+
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!IsLiveWindow(window) || !paint) return nullptr;
   ++State().beginPaints;
@@ -885,6 +892,12 @@ HWND GetCapture() { return IsLiveWindow(State().capture) ? State().capture : nul
 BOOL PtInRect(const RECT* rect, POINT p) {
   if (!rect) return FALSE;
   return p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
+}
+
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
+  if (!out || !a || !b) return FALSE;
+  *out = Intersect(*a, *b);
+  return IsEmpty(*out) ? FALSE : TRUE;
 }
 
 // --- timers ---
