@@ -81,8 +81,8 @@ void BM_DesktopStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DesktopStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One composed screen to the window at zoom 2: what every key press costs on top
-// of its painting.
+// One composed screen to the window at zoom 2, all of it changed (Arg 0) or a key's
+// area of 40x30 pixels (Arg 1): what every key press costs on top of its painting.
 void BM_DesktopPresent(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display");
@@ -94,13 +94,14 @@ void BM_DesktopPresent(benchmark::State& state) {
   }
   int width = 0, height = 0;
   std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+  const RECT changed = state.range(0) ? RECT{100, 200, 140, 230} : RECT{0, 0, width, height};
   for (auto _ : state) {
-    screen[0] ^= 0xFFFFFF;
-    CurrentHost().Present(screen.data(), width, height);
+    screen[size_t(changed.top) * size_t(width) + size_t(changed.left)] ^= 0xFFFFFF;
+    CurrentHost().Present(screen.data(), width, height, changed);
   }
   Stop();
 }
-BENCHMARK(BM_DesktopPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DesktopPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Ten seconds of a shown window with nothing to do; the CPU column is the whole
 // process's (the socket watcher included).

@@ -34,6 +34,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, i
 COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
+// The clip every drawing call of a context keeps to: IntersectClipRect narrows it
+// to a rectangle in context coordinates, SelectClipRgn with no region gives back
+// all the context may draw on (its bitmap, or the window part it was made for).
+// Both return NULLREGION or SIMPLEREGION, 0 for a context that is not alive.
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int SelectClipRgn(HDC dc, HRGN region);      // only null: no region is ever made
+BOOL RectVisible(HDC dc, const RECT* rect);  // whether any of it is inside the clip
+
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit,
                            int* partialExtents, SIZE* size);

@@ -42,6 +42,7 @@ struct IconObject;
 struct FileObject;
 struct RegKeyObject;
 struct ModuleObject;
+struct RegionObject;  // no region is ever made: a clip is a rectangle
 
 using HWND = WindowObject*;
 using HDC = DcObject*;
@@ -55,6 +56,7 @@ using HICON = IconObject*;
 using HANDLE = FileObject*;  // files only
 using HKEY = RegKeyObject*;
 using HINSTANCE = ModuleObject*;
+using HRGN = RegionObject*;
 using HLOCAL = void*;  // a fixed local block is its own address
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
@@ -326,6 +328,8 @@ inline constexpr int GRAY_BRUSH = 2;
 inline constexpr int DKGRAY_BRUSH = 3;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;  // paints nothing
+inline constexpr int NULLREGION = 1;  // a clip with nothing in it
+inline constexpr int SIMPLEREGION = 2;
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_BOLD = 700;
 inline constexpr UINT DT_LEFT = 0x00;

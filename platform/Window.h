@@ -41,13 +41,17 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // null rect: whole client area
+// The bounds of what the next paint shows (client coordinates); FALSE when nothing is
+// invalid. The background is erased by BeginPaint only, whatever erase says.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 HWND SetCapture(HWND window);  // returns the previous capture
 BOOL ReleaseCapture();
 HWND GetCapture();
-BOOL PtInRect(const RECT* rect, POINT point);  // right and bottom excluded
+BOOL PtInRect(const RECT* rect, POINT point);                 // right and bottom excluded
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);  // FALSE and all 0 when none
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback);
 BOOL KillTimer(HWND window, UINT_PTR id);

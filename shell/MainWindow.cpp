@@ -31,10 +31,17 @@ int ScreenCaps(int index) {
   return value;
 }
 
-// What the face shows now, from the engine, the press and the settings.
-FaceState FaceNow() {
-  return FaceState{PressedKey, PressedInside, FaceDisplayText(Engine, Messages, TheSkin),
-                   TheSkin.separator, Engine.IsMemoryHeld() ? 1 : 0};
+// What the face shows now, from the engine, the press and the settings. The display
+// text is made only for a paint that reaches the display: fitting it measures it.
+FaceState FaceNow(HWND window) {
+  FaceState state{PressedKey, PressedInside, Text(), TheSkin.separator,
+                  Engine.IsMemoryHeld() ? 1 : 0};
+  RECT update{}, display{}, shown{};
+  GetUpdateRect(window, &update, FALSE);
+  TheSkin.KeyRect('e', &display);
+  if (IntersectRect(&shown, &update, &display))
+    state.text = FaceDisplayText(Engine, Messages, TheSkin);
+  return state;
 }
 
 void OnCreate(HWND window) {
@@ -123,7 +130,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       CreateBackBuffer();
       return 0;
     case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
-    case WM_PAINT: PaintWindow(window, TheSkin, FaceBackground, BackBuffer, FaceNow()); return 0;
+    case WM_PAINT:
+      PaintWindow(window, TheSkin, FaceBackground, BackBuffer, FaceNow(window));
+      return 0;
     case WM_ERASEBKGND: return 0;
     case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
     case WM_CHAR: OnChar(window, wParam); return 0;

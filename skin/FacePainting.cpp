@@ -25,6 +25,28 @@ bool SpellsErrorWord(const Text& text, Text::size_type n, std::u16string_view wo
   return text.size() >= n && n == word.size() && std::u16string_view(text).substr(0, n) == word;
 }
 
+// The display text in the skin's display font and the skin author's text colour:
+// the pressed panel's bottom-right pixel, which no key covers.
+void DrawDisplayText(HDC dc, const Skin& skin, const Text& text, RECT display) {
+  HFONT font = CreateFontIndirectW(&skin.displayFont);
+  HFONT previousFont = font ? SelectObject(dc, font) : nullptr;
+  COLORREF color = RGB(0, 0, 0);
+  if (skin.HasImage()) {
+    const SkinBitmap& image = skin.image;
+    const int64_t textColorColumn = int64_t(2) * skin.panelWidth - 1;
+    const BYTE* pixel =
+        image.pixels + int64_t(image.height - 1) * image.stride + textColorColumn * BytesPerPixel;
+    color = RGB(pixel[2], pixel[1], pixel[0]);
+  }
+  SetTextColor(dc, color);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, text.c_str(), int(text.size()), &display, DisplayTextFormat);
+  if (font) {
+    SelectObject(dc, previousFont);
+    DeleteObject(font);
+  }
+}
+
 }  // namespace
 
 Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin) {
@@ -50,12 +72,15 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
   skin.separator = state.separator;
 
   if (back.dc) {
+    // Only what the paint shows is composed; the rest of the window keeps its pixels
+    // and the rest of the back buffer is never copied.
+    const RECT& r = paint.rcPaint;
+    IntersectClipRect(back.dc, r.left, r.top, r.right, r.bottom);
     skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
-    HDC screen = GetDC(nullptr);
-    const int width = GetDeviceCaps(screen, HORZRES);
-    const int height = GetDeviceCaps(screen, VERTRES);
-    if (screen) ReleaseDC(nullptr, screen);
-    if (dc) BitBlt(dc, 0, 0, width, height, back.dc, 0, 0, SRCCOPY);
+    SelectClipRgn(back.dc, nullptr);
+    if (dc)
+      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back.dc, r.left, r.top,
+             SRCCOPY);
   }
   EndPaint(window, &paint);
 }
@@ -69,22 +94,9 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
   const bool hasImage = HasImage();
 
   if (face.memoryDc && p > 0 && h > 0) BitBlt(dc, 0, 0, p, h, face.memoryDc, 0, 0, SRCCOPY);
-
-  HFONT font = CreateFontIndirectW(&displayFont);
-  HFONT previousFont = font ? SelectObject(dc, font) : nullptr;
-
-  COLORREF color = RGB(0, 0, 0);
-  if (hasImage) {
-    // The skin author's choice of text colour: the pressed panel's bottom-right
-    // pixel, which no key covers.
-    const int64_t textColorColumn = int64_t(2) * p - 1;
-    const BYTE* pixel =
-        image.pixels + int64_t(h - 1) * image.stride + textColorColumn * BytesPerPixel;
-    color = RGB(pixel[2], pixel[1], pixel[0]);
-  }
-  SetTextColor(dc, color);
-  SetBkMode(dc, TRANSPARENT);
-  DrawTextW(dc, text.c_str(), int(text.size()), &d, DisplayTextFormat);
+  // A paint that does not reach the display leaves its text alone: measuring and
+  // drawing it is most of a small paint's work.
+  if (RectVisible(dc, &d)) DrawDisplayText(dc, *this, text, d);
 
   const RECT c = RectOf(*this, ',');
   const RECT point = RectOf(*this, '.');
@@ -106,11 +118,6 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
                    point.bottom - point.top);
     else
       image.BlitTo(dc, k.left, k.top, p + k.left, k.top, k.right - k.left, k.bottom - k.top);
-  }
-
-  if (font) {
-    SelectObject(dc, previousFont);
-    DeleteObject(font);
   }
 }
 

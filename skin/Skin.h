@@ -115,8 +115,8 @@ void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
 void StartDefaultApp();
 
 // The WM_PAINT handler of the main window: the face as the state says, composed in
-// the back buffer from the face background and copied to the window. The skin
-// keeps the state's separator and memory flag.
+// the back buffer from the face background within the paint's region and copied
+// from there to the window. The skin keeps the state's separator and memory flag.
 void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
                  const BackBufferHandles& back, const FaceState& state);
 // The text the face shows for the engine's display: the message text in place of

@@ -252,12 +252,22 @@ class DesktopHost final : public Host {
 
   bool ShowsFrames() const override { return true; }
 
-  void Present(const uint32_t* pixels, int width, int height) override {
+  void Present(const uint32_t* pixels, int width, int height, const RECT& changed) override {
     if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
-    frame_.assign(pixels, pixels + size_t(width) * size_t(height));
+    const RECT all{0, 0, width, height};
+    // The first frame, and one of another shape, is taken whole.
+    const bool sameShape = frameWidth_ == width && frameHeight_ == height &&
+                           frame_.size() == size_t(width) * size_t(height);
+    RECT area = sameShape ? Within(changed, all) : all;
+    if (!sameShape) frame_.assign(pixels, pixels + size_t(width) * size_t(height));
+    for (int y = area.top; sameShape && y < area.bottom; ++y) {
+      size_t row = size_t(y) * size_t(width);
+      std::copy(pixels + row + area.left, pixels + row + area.right,
+                frame_.data() + row + area.left);
+    }
     frameWidth_ = width;
     frameHeight_ = height;
-    Show();
+    Show(area);
   }
 
   void WaitForInput(int timeoutMs) override {
@@ -463,7 +473,18 @@ class DesktopHost final : public Host {
     return overlaid_.data();
   }
 
-  void Show() {
+  static RECT Within(const RECT& r, const RECT& bounds) {
+    RECT cut{std::max(r.left, bounds.left), std::max(r.top, bounds.top),
+             std::min(r.right, bounds.right), std::min(r.bottom, bounds.bottom)};
+    if (cut.right < cut.left) cut.right = cut.left;
+    if (cut.bottom < cut.top) cut.bottom = cut.top;
+    return cut;
+  }
+
+  void Show() { Show(RECT{0, 0, frameWidth_, frameHeight_}); }
+
+  // Shows the frame; only the area (frame pixels) has changed since the last time.
+  void Show(const RECT& area) {
     if (frame_.empty() || windowGone_) return;
     if (wayland_) {
       if (!shown_) SDL_ShowWindow(window_);
@@ -473,10 +494,18 @@ class DesktopHost final : public Host {
       DrawWithRenderer(ShownPixels());
     } else {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
-      DrawToSurface(ShownPixels());
+      // The key outlines are drawn over a copy of the whole frame, so that goes whole.
+      const RECT all{0, 0, frameWidth_, frameHeight_};
+      const bool whole = !shown_ || (overlay_ && overlayPainter) ||
+                         (area.left == 0 && area.top == 0 && area.right == frameWidth_ &&
+                          area.bottom == frameHeight_);
+      SDL_Rect sent = DrawToSurface(ShownPixels(), whole ? all : area);
       if (!shown_) SDL_ShowWindow(window_);
       if (xDisplay_) putSerial_ = X11NextRequest(xDisplay_);
-      SDL_UpdateWindowSurface(window_);
+      if (whole)
+        SDL_UpdateWindowSurface(window_);
+      else if (sent.w > 0 && sent.h > 0)
+        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
     }
     shown_ = true;
   }
@@ -502,9 +531,11 @@ class DesktopHost final : public Host {
     wayland_->Present(pixels, frameWidth_, frameHeight_, scale);
   }
 
-  void DrawToSurface(const uint32_t* pixels) {
+  // Draws the area of the frame (frame pixels) into the window's surface and returns
+  // the surface pixels it covers, or an empty rectangle when nothing was drawn.
+  SDL_Rect DrawToSurface(const uint32_t* pixels, const RECT& area) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    if (!surface) return SDL_Rect{0, 0, 0, 0};
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
     // On a HiDPI output the surface has more pixels than the window has points.
@@ -515,27 +546,34 @@ class DesktopHost final : public Host {
       SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<uint32_t*>(pixels), frameWidth_, frameHeight_, 32, frameWidth_ * 4,
           SDL_PIXELFORMAT_RGB888);
-      if (!source) return;
+      if (!source) return SDL_Rect{0, 0, 0, 0};
       SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
       SDL_FillRect(surface, nullptr, 0);
       SDL_BlitScaled(source, nullptr, surface, &target);
       SDL_FreeSurface(source);
-      return;
+      return SDL_Rect{0, 0, surface->w, surface->h};
     }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
     uint32_t opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-    int rows = std::min(surface->h, frameHeight_ * scale);
-    int columns = std::min(surface->w, frameWidth_ * scale);
+    // A surface smaller than the frame (a window cut by the display) shows its top left.
+    int right = std::min(area.right, surface->w / scale);
+    int bottom = std::min(area.bottom, surface->h / scale);
+    size_t bytes = size_t(std::max(0, right - area.left)) * size_t(scale) * 4;
     auto base = static_cast<uint8_t*>(surface->pixels);
-    for (int y = 0; y < frameHeight_ && y * scale < rows; ++y) {
-      auto row = reinterpret_cast<uint32_t*>(base + size_t(y * scale) * size_t(surface->pitch));
-      const uint32_t* source = pixels + size_t(y) * size_t(frameWidth_);
-      for (int x = 0; x < columns; ++x) row[x] = source[x / scale] | opaque;
-      for (int k = 1; k < scale && y * scale + k < rows; ++k)
-        std::memcpy(base + size_t(y * scale + k) * size_t(surface->pitch), row,
-                    size_t(columns) * 4);
+    for (int y = area.top; y < bottom; ++y) {
+      uint8_t* first =
+          base + size_t(y * scale) * size_t(surface->pitch) + size_t(area.left * scale) * 4;
+      auto row = reinterpret_cast<uint32_t*>(first);
+      const uint32_t* source = pixels + size_t(y) * size_t(frameWidth_) + area.left;
+      for (int x = 0; x < right - area.left; ++x)
+        std::fill_n(row + size_t(x * scale), scale, source[x] | opaque);
+      for (int k = 1; k < scale; ++k)
+        std::memcpy(first + size_t(k) * size_t(surface->pitch), first, bytes);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (right <= area.left || bottom <= area.top) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{area.left * scale, area.top * scale, (right - area.left) * scale,
+                    (bottom - area.top) * scale};
   }
 
   void DrawWithRenderer(const uint32_t* pixels) {

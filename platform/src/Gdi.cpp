@@ -98,7 +98,13 @@ DcObject* NewDc() {
   return dc;
 }
 
+// A context of a window tells the window code where it may have drawn.
+void NoteDrawn(const DcObject& dc) {
+  if (dc.window && dc.target) NoteSurfaceDrawn(dc.window, dc.bounds);
+}
+
 void FreeDc(DcObject* dc) {
+  NoteDrawn(*dc);
   auto& dcs = TheRegistry().dcs;
   dcs.erase(std::remove(dcs.begin(), dcs.end(), dc), dcs.end());
   UnregisterGdiObject(dc);
@@ -245,12 +251,16 @@ HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip) {
   dc->window = window;
   dc->target = target;
   dc->origin = origin;
-  dc->clip = clip;
+  dc->bounds = dc->clip = clip;
   return dc;
 }
 
 void DestroyTargetDc(HDC dc) {
   if (IsLiveDc(dc) && !IsMemoryDc(*dc) && !dc->screen) FreeDc(dc);
+}
+
+void NoteWindowDcsDrawn() {
+  for (const DcObject* dc : TheRegistry().dcs) NoteDrawn(*dc);
 }
 
 void DetachTargetDcs(const BitmapObject* surface) {
@@ -288,7 +298,7 @@ HDC CreateCompatibleDC(HDC dc) {
   BitmapObject& bitmap = DefaultBitmap();
   memory->defaultBitmap = &bitmap;
   memory->target = &bitmap;
-  memory->clip = RECT{0, 0, bitmap.width, bitmap.height};
+  memory->bounds = memory->clip = RECT{0, 0, bitmap.width, bitmap.height};
   ++bitmap.selectedInto;
   return memory;
 }
@@ -361,7 +371,7 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
   BitmapObject* previous = dc->target;
   if (previous) --previous->selectedInto;
   dc->target = bitmap;
-  dc->clip = RECT{0, 0, bitmap->width, bitmap->height};
+  dc->bounds = dc->clip = RECT{0, 0, bitmap->width, bitmap->height};
   ++bitmap->selectedInto;
   return previous;
 }
@@ -424,6 +434,29 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   const BitmapObject& b = *dc->target;
   const uint8_t* p = Row(b, int(ty)) + tx * (b.bitsPerPixel / 8);
   return RGB(p[2], p[1], p[0]);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDc(dc)) return 0;
+  RECT& clip = dc->clip;
+  clip.left = LONG(std::clamp<int64_t>(int64_t(left) + dc->origin.x, clip.left, clip.right));
+  clip.right = LONG(std::clamp<int64_t>(int64_t(right) + dc->origin.x, clip.left, clip.right));
+  clip.top = LONG(std::clamp<int64_t>(int64_t(top) + dc->origin.y, clip.top, clip.bottom));
+  clip.bottom = LONG(std::clamp<int64_t>(int64_t(bottom) + dc->origin.y, clip.top, clip.bottom));
+  return clip.left < clip.right && clip.top < clip.bottom ? SIMPLEREGION : NULLREGION;
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+  if (!IsLiveDc(dc) || region) return 0;
+  dc->clip = dc->bounds;
+  const RECT& clip = dc->clip;
+  return clip.left < clip.right && clip.top < clip.bottom ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL RectVisible(HDC dc, const RECT* rect) {
+  if (!IsLiveDc(dc) || !rect) return FALSE;
+  RECT r = ToTarget(*dc, rect->left, rect->top, rect->right, rect->bottom);
+  return r.left < r.right && r.top < r.bottom ? TRUE : FALSE;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {

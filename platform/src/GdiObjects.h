@@ -46,7 +46,8 @@ struct DcObject {
   bool screen = false;              // GetDC(null): measures and creates, draws nowhere
   BitmapObject* target = nullptr;   // the selected bitmap, or the window's surface
   POINT origin{0, 0};               // device-context (0, 0) in target pixels
-  RECT clip{0, 0, 0, 0};            // in target pixels, right and bottom exclusive
+  RECT bounds{0, 0, 0, 0};          // in target pixels: all it may draw on (SelectClipRgn)
+  RECT clip{0, 0, 0, 0};            // in target pixels, right and bottom exclusive; in bounds
   HBITMAP defaultBitmap = nullptr;  // the 1x1 bitmap a new memory context holds
   HFONT font = nullptr;
   HBRUSH brush = nullptr;
@@ -64,8 +65,11 @@ bool IsLiveBitmap(HBITMAP bitmap);
 
 // A device context drawing into a bitmap it does not own (a window's surface):
 // GetDC(window) and BeginPaint make one, ReleaseDC and EndPaint free it.
+// What such a context may draw on is noted as drawn when it is freed, and at each
+// present for every one still held (NoteWindowDcsDrawn).
 HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip);
 void DestroyTargetDc(HDC dc);
+void NoteWindowDcsDrawn();
 // Called before a surface goes away (a window destroyed while a GetDC of it is not
 // yet released): the contexts that still draw into it draw nowhere from then on.
 void DetachTargetDcs(const BitmapObject* surface);

@@ -54,6 +54,9 @@ struct WindowState {
   HWND capture = nullptr;
   HWND foreground = nullptr;
   bool screenChanged = true;
+  // What changed since the last present, in screen pixels: all of it, or the area.
+  bool wholeScreenChanged = true;
+  RECT changedArea{0, 0, 0, 0};
   uint64_t lastPresentMs = 0;
   bool presentedOnce = false;
   bool busyPresentsHeld = false;
@@ -61,7 +64,8 @@ struct WindowState {
   POINT lastPoint{0, 0};
   uint64_t beginPaints = 0;
   ATOM nextAtom = 0xC000;
-  std::vector<uint32_t> presented;  // the last composed screen, kept for its storage
+  std::vector<uint32_t> presented;  // the last composed screen, composed again where it changed
+  int presentedWidth = 0;
 };
 
 WindowState& State() {
@@ -410,30 +414,71 @@ RECT WindowScreenRect(HWND window) {
   return r;
 }
 
-void NoteScreenChanged() { State().screenChanged = true; }
+void NoteScreenChanged() {
+  State().screenChanged = true;
+  State().wholeScreenChanged = true;
+}
 
 void HoldBusyPresents(bool held) { State().busyPresentsHeld = held; }
 
-void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
-  pixels.assign(size_t(width) * size_t(height), 0);
-  RECT screen{0, 0, width, height};
+void NoteSurfaceDrawn(HWND window, const RECT& area) {
+  if (!IsLiveWindow(window) || IsEmpty(area)) return;
+  WindowState& s = State();
+  RECT at = WindowScreenRect(window);
+  RECT drawn{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom};
+  s.changedArea = IsEmpty(s.changedArea) ? drawn : Union(s.changedArea, drawn);
+  s.screenChanged = true;
+}
+
+namespace {
+
+// The screen's pixels inside the area (already within the screen) composed again
+// from the windows' surfaces: black where no window is, top-most windows last.
+void ComposeArea(std::vector<uint32_t>& pixels, int width, int height, const RECT& area) {
+  for (int y = area.top; y < area.bottom; ++y)
+    std::fill_n(pixels.begin() + ptrdiff_t(y) * width + area.left, area.right - area.left, 0u);
   for (int pass = 0; pass < 2; ++pass)
     for (WindowObject* w : State().topLevels)
       if (w->visible && w->topmost == (pass == 1))
-        BlitSurface(pixels, width, height, w, POINT{w->rect.left, w->rect.top}, screen);
+        BlitSurface(pixels, width, height, w, POINT{w->rect.left, w->rect.top}, area);
+}
+
+// Composes the part of the last presented screen that changed since (all of it for
+// a screen of another shape) and returns that part.
+RECT ComposeChanged(int width, int height) {
+  WindowState& s = State();
+  RECT screen{0, 0, width, height};
+  bool sameShape = s.presentedWidth == width && s.presented.size() == size_t(width) * height;
+  RECT area = sameShape && !s.wholeScreenChanged ? Intersect(s.changedArea, screen) : screen;
+  s.wholeScreenChanged = false;
+  s.changedArea = RECT{0, 0, 0, 0};
+  if (!sameShape) s.presented.assign(size_t(width) * size_t(height), 0);
+  s.presentedWidth = width;
+  if (!IsEmpty(area)) ComposeArea(s.presented, width, height, area);
+  return area;
+}
+
+}  // namespace
+
+void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
+  pixels.assign(size_t(width) * size_t(height), 0);
+  ComposeArea(pixels, width, height, RECT{0, 0, width, height});
 }
 
 void PresentIfChanged(bool busy) {
   WindowState& s = State();
   Host& host = CurrentHost();
-  if (!s.screenChanged || !host.ShowsFrames() || (busy && s.busyPresentsHeld)) return;
+  if (!host.ShowsFrames() || (busy && s.busyPresentsHeld)) return;
+  NoteWindowDcsDrawn();  // a context still held may have drawn since the last present
+  if (!s.screenChanged) return;
   uint64_t now = host.NowMs();
   if (busy && s.presentedOnce && now - s.lastPresentMs < FrameIntervalMs) return;
   s.screenChanged = false;
   ScreenShape shape = CurrentScreen();
   if (shape.width <= 0 || shape.height <= 0) return;
-  ComposeScreen(s.presented, shape.width, shape.height);
-  host.Present(s.presented.data(), shape.width, shape.height);
+  RECT area = ComposeChanged(shape.width, shape.height);
+  if (IsEmpty(area)) return;
+  host.Present(s.presented.data(), shape.width, shape.height, area);
   s.lastPresentMs = now;
   s.presentedOnce = true;
 }
@@ -733,7 +778,6 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsLiveWindow(window) || !window->proc) return 0;
-  NoteScreenChanged();
   return window->proc(window, message, wParam, lParam);
 }
 
@@ -742,7 +786,6 @@ LRESULT DispatchMessageW(const MSG* msg) {
   if (msg->message == WM_TIMER && msg->lParam) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam,
                                              DWORD(CurrentHost().NowMs()));
-    NoteScreenChanged();
     return 0;
   }
   if (!IsLiveWindow(msg->hwnd)) return 0;
@@ -800,6 +843,13 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   return TRUE;
 }
 
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+  if (!IsLiveWindow(window)) return FALSE;
+  RECT invalid = window->hasInvalid ? window->invalid : RECT{0, 0, 0, 0};
+  if (rect) *rect = invalid;
+  return IsEmpty(invalid) ? FALSE : TRUE;
+}
+
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!IsLiveWindow(window) || !paint) return nullptr;
   ++State().beginPaints;
@@ -818,14 +868,12 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (erase)
     paint->fErase =
         SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
-  NoteScreenChanged();
   return dc;
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   if (!paint || !paint->hdc) return FALSE;
   DestroyTargetDc(paint->hdc);
-  NoteScreenChanged();
   return TRUE;
 }
 
@@ -847,6 +895,12 @@ HWND GetCapture() { return IsLiveWindow(State().capture) ? State().capture : nul
 BOOL PtInRect(const RECT* rect, POINT p) {
   if (!rect) return FALSE;
   return p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
+}
+
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
+  if (!out || !a || !b) return FALSE;
+  *out = Intersect(*a, *b);
+  return IsEmpty(*out) ? FALSE : TRUE;
 }
 
 // --- timers ---

@@ -9,3 +9,6 @@
 // False for a window that is not alive. The client origin is the client area's
 // top-left corner in surface pixels; clip is the client area in surface pixels.
 bool WindowSurfaceTarget(HWND window, BitmapObject** surface, POINT* clientOrigin, RECT* clip);
+// A context drew into the window's surface, at most inside the area (surface
+// pixels): the next present composes that part of the screen again.
+void NoteSurfaceDrawn(HWND window, const RECT& area);

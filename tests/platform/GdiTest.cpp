@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -210,6 +211,56 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
   EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
   EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID) << "outside the clip";
   DestroyTargetDc(dc);
+  SelectObject(view, previous);
+  DeleteDC(view);
+  DeleteObject(surface);
+}
+
+TEST_F(GdiTest, ClipNarrowsToARectangleAndComesBackToWhatTheContextMayDrawOn) {
+  // The context of the test above: (0, 0) is (2, 1) of the surface, {3, 2, 6, 5} its part.
+  HBITMAP surface = CreateScreenBitmap(8, 6);
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RECT{3, 2, 6, 5});
+  HDC view = CreateCompatibleDC(nullptr);
+  HBITMAP previous = SelectObject(view, surface);
+  auto drawn = [&](COLORREF color) {
+    RECT r{8, 6, 0, 0};
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (GetPixel(view, x, y) == color)
+          r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y),
+                   std::max<LONG>(r.right, x + 1), std::max<LONG>(r.bottom, y + 1)};
+    return r;
+  };
+  auto same = [](RECT a, RECT b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  // Context {2, 0, 10, 2} is surface {4, 1, 12, 3}; within the part, {4, 2, 6, 3}.
+  EXPECT_EQ(IntersectClipRect(dc, 2, 0, 10, 2), SIMPLEREGION);
+  struct Case {
+    RECT rect;  // context coordinates
+    BOOL visible;
+  };
+  for (const Case& c :
+       {Case{{2, 1, 3, 2}, TRUE}, Case{{0, 0, 3, 2}, TRUE}, Case{{1, 1, 2, 2}, FALSE},
+        Case{{4, 1, 9, 2}, FALSE}, Case{{2, 2, 3, 3}, FALSE}})
+    EXPECT_EQ(RectVisible(dc, &c.rect), c.visible) << c.rect.left << "," << c.rect.top;
+  Fill(dc, RECT{-10, -10, 100, 100}, RGB(255, 0, 0));
+  EXPECT_TRUE(same(drawn(RGB(255, 0, 0)), RECT{4, 2, 6, 3}));
+  EXPECT_EQ(IntersectClipRect(dc, 0, 0, 1, 1), NULLREGION) << "nothing of both";
+  RECT all{-10, -10, 100, 100};
+  EXPECT_FALSE(RectVisible(dc, &all));
+  EXPECT_EQ(SelectClipRgn(dc, nullptr), SIMPLEREGION);
+  Fill(dc, all, RGB(0, 255, 0));
+  EXPECT_TRUE(same(drawn(RGB(0, 255, 0)), RECT{3, 2, 6, 5})) << "the part again, never beyond";
+  // A memory context's is its bitmap, the one selected last.
+  HDC memory = MemoryDc(4, 3);
+  EXPECT_EQ(IntersectClipRect(memory, 1, 1, 2, 2), SIMPLEREGION);
+  EXPECT_EQ(SelectClipRgn(memory, nullptr), SIMPLEREGION);
+  EXPECT_NE(GetPixel(memory, 3, 2), CLR_INVALID);
+  DestroyTargetDc(dc);
+  EXPECT_EQ(IntersectClipRect(dc, 0, 0, 1, 1), 0) << "a context no longer alive";
+  EXPECT_EQ(SelectClipRgn(dc, nullptr), 0);
+  EXPECT_FALSE(RectVisible(dc, &all));
   SelectObject(view, previous);
   DeleteDC(view);
   DeleteObject(surface);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AppFixture.h"
+#include "platform/Gdi.h"
 #include "platform/Registry.h"
 #include "shell/HoldTooltip.h"
 
@@ -111,6 +112,68 @@ TEST_F(InputTest, SeparatorChangeShowsOnThePointKeyAtOnce) {
   EXPECT_EQ(screenKey(), facePicture(comma.left, comma.top));
   Run("separator .\n");
   EXPECT_EQ(screenKey(), facePicture(point.left, point.top));
+}
+
+// A key's press and release repaint only the parts of the face they change; what
+// the screen then shows is the whole face as the skin composes it for that state.
+TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
+  struct Case {
+    const char* before;  // script lines that set up the state
+    const char* key;     // pressed with the stylus, then released
+  };
+  const Case cases[] = {
+      {"", "7"},
+      {"type 12+3\n", "="},
+      {"type 123456789012345\n", "b"},  // a number fitted to the display
+      {"separator ,\ntype 1\n", "."},   // the comma picture, held
+      {"type 5m\n", "n"},               // the memory indicator under the held key
+      {"type 5m\n", "l"},               // the indicator goes
+      {"type 4sq\n", "c"},              // an error message cleared
+      {"type 4sq\n", "5"},              // a key refused in an error
+  };
+  // The face as the screen shows it and as PaintFace composes it whole, rows top first,
+  // as far as the window shows it (the menu bar covers its foot).
+  auto rows = [] {
+    RECT client{};
+    GetClientRect(MainWindow(), &client);
+    return std::min<int>(client.bottom, TheSkin.image.height);
+  };
+  auto shown = [&] {
+    RECT window{};
+    GetWindowRect(MainWindow(), &window);
+    std::vector<COLORREF> face;
+    int w = 0, h = 0;
+    std::vector<uint32_t> screen = DeviceScreen(&w, &h);
+    for (int y = 0; y < rows(); ++y)
+      for (int x = 0; x < TheSkin.panelWidth; ++x) {
+        uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
+        face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
+      }
+    return face;
+  };
+  auto composed = [&] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+    HBITMAP previous = SelectObject(dc, bitmap);
+    TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
+                      PressedInside);
+    std::vector<COLORREF> face;
+    for (int y = 0; y < rows(); ++y)
+      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return face;
+  };
+  for (const Case& c : cases) {
+    Start();
+    Run(c.before);
+    for (const std::string step : {std::string("down ") + c.key, std::string("up")}) {
+      Run(step + "\n");
+      EXPECT_EQ(shown(), composed()) << c.before << step;
+    }
+    Stop();
+  }
 }
 
 TEST_F(InputTest, SeparatorChangeReachesDisplayAndCopy) {

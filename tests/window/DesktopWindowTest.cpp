@@ -49,6 +49,7 @@ struct Received {
   LPARAM lParam;
 };
 std::vector<Received> received;
+COLORREF faceColor = Face;        // what the window paints
 bool pasteGreyed = false;         // how the window prepares its Edit menu
 std::u16string clipboardAtPaste;  // what the Paste command found on the clipboard
 
@@ -59,7 +60,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(window, &paint);
       RECT client;
       GetClientRect(window, &client);
-      HBRUSH face = CreateSolidBrush(Face);
+      HBRUSH face = CreateSolidBrush(faceColor);
       FillRect(dc, &client, face);
       DeleteObject(face);
       RECT white{Checker.x, Checker.y, Checker.x + 1, Checker.y + 1};
@@ -168,6 +169,7 @@ class DesktopWindow : public ::testing::Test {
     ASSERT_EQ(found.status, 0) << "the window never appeared";
     xWindow_ = found.output.substr(0, found.output.find('\n'));
     received.clear();
+    faceColor = Face;
     pasteGreyed = false;
     clipboardAtPaste.clear();
   }
@@ -481,6 +483,25 @@ TEST_F(DesktopWindow, ShowsTheScreenZoomedWithCrispPixels) {
       << "the title is the foreground window's";
   EXPECT_EQ(WindowSize().cx, 240 * Zoom);
   EXPECT_EQ(WindowSize().cy, 320 * Zoom);
+}
+
+TEST_F(DesktopWindow, ARepaintOfPartOfTheWindowReachesTheScreenWhole) {
+  const RECT part{20, 30, 27, 34};  // client pixels
+  faceColor = RGB(10, 200, 90);
+  InvalidateRect(window_, &part, FALSE);
+  UpdateWindow(window_);
+  Pump(0);
+  POINT origin = WindowOrigin();
+  // A client pixel as the window shows it: the top-left of its zoomed block, or
+  // `inside` pixels further right and down.
+  auto shown = [&](int x, int y, int inside = 0) {
+    return WindowPixel((origin.x + x) * Zoom + inside, (origin.y + y) * Zoom + inside);
+  };
+  EXPECT_EQ(shown(20, 30), 0x0AC85Au);
+  EXPECT_EQ(shown(26, 33, Zoom - 1), 0x0AC85Au) << "the last of the part's last pixel";
+  EXPECT_EQ(shown(19, 30), 0xC81E28u) << "the rest keeps what it showed";
+  EXPECT_EQ(shown(27, 33), 0xC81E28u);
+  EXPECT_EQ(shown(26, 34), 0xC81E28u);
 }
 
 TEST_F(DesktopWindow, KeyOutlinesShowOnlyInTheWindow) {
