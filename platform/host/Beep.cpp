@@ -21,6 +21,9 @@ constexpr double ToneVolume = 0.2;
 constexpr int ToneRate = 48000;
 constexpr Uint32 QueuePollMs = 5;
 constexpr Uint32 DrainMs = 100;  // the device's own buffers after SDL's queue is empty
+// The child is a fork of a program with threads: a lock another thread held at the
+// fork stays held in the child, so a child that hangs on one is ended by its alarm.
+constexpr unsigned ChildLifetimeS = 2;
 constexpr int PlayedStatus = 0;
 constexpr int NoDeviceStatus = 3;
 
@@ -56,6 +59,8 @@ std::vector<float> Tone() {
   if (getppid() != parent) _exit(PlayedStatus);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
+  signal(SIGALRM, SIG_DFL);
+  alarm(ChildLifetimeS);
   close_range(3, ~0U, 0);
   SilenceAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) _exit(NoDeviceStatus);

@@ -574,7 +574,9 @@ TEST_F(RegistryTest, AValueWrittenAgainIsStoredWhenTheStoreMayNoLongerHoldIt) {
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     if (c.elsewhere) ChangeElsewhere(c.elsewhere);
     key = Create(u"Software\\Test");
-    if (c.deleteFirst) ASSERT_EQ(RegDeleteValueW(key, u"A"), ERROR_SUCCESS);
+    if (c.deleteFirst) {
+      ASSERT_EQ(RegDeleteValueW(key, u"A"), ERROR_SUCCESS);
+    }
     ASSERT_EQ(Set(key, u"A", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{1, 0, 0, 0}}));
