@@ -1,7 +1,5 @@
 // vexocalc: the calculator in a window, driven from the command line, or one of
 // its subcommands.
-#include <malloc.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,13 +14,7 @@
 #define VEXOCALC_VERSION "unknown"
 #endif
 
-// Buffers of this size and more (bitmaps, frames, a face's pixels) are mapped for
-// themselves and given back when freed. glibc would raise the threshold to the size
-// of the first such buffer freed, and the next ones would stay behind in the heap.
-constexpr int OwnMappingBytes = 128 * 1024;
-
 int main(int argc, char** argv) {
-  mallopt(M_MMAP_THRESHOLD, OwnMappingBytes);
   std::vector<std::string> args(argv + 1, argv + argc);
   Options options;
   std::string error;

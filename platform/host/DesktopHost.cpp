@@ -15,6 +15,7 @@
 // the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
 // thread that wakes the wait with an event.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
 #include <SDL.h>
@@ -507,6 +508,9 @@ class DesktopHost final : public Host {
       else if (sent.w > 0 && sent.h > 0)
         SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
     }
+    // What the start freed (a decoded skin file, the fonts' and the store's first
+    // buffers) is given back once the face is up, rather than kept for the run.
+    if (!shown_) malloc_trim(0);
     shown_ = true;
   }
 
