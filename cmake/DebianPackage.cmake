@@ -26,9 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program opens SDL2_image itself when it first reads a skin, so dpkg-shlibdeps
-# cannot see it; the skins' text is drawn in DejaVu.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-image-2.0-0")
+# The program opens SDL2_image itself when it first reads a skin, and fontconfig
+# when its font cache does not know a face, so dpkg-shlibdeps cannot see them; the
+# skins' text is drawn in DejaVu.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-image-2.0-0, libfontconfig1")
 # Under Wayland SDL draws the window's title bar through libdecor's plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo")
 include(CPack)

@@ -45,6 +45,7 @@ cat "$work/lintian"
 ! grep -Eq '^(E|W): |hardening-no-' "$work/lintian" || fail "lintian finds fault with the package"
 
 for field in Depends:fonts-dejavu-core Depends:libsdl2-image-2.0-0 Depends:libsdl2-2.0-0 \
+             Depends:libfontconfig1 Depends:libfreetype6 \
              Recommends:libdecor-0-plugin-1-cairo; do
   value=$(dpkg-deb -f "$deb" "${field%%:*}")
   case ", $value," in
