@@ -256,16 +256,10 @@ class DesktopHost final : public Host {
   void Present(const uint32_t* pixels, int width, int height, const RECT& changed) override {
     if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
     const RECT all{0, 0, width, height};
-    // The first frame, and one of another shape, is taken whole.
-    const bool sameShape = frameWidth_ == width && frameHeight_ == height &&
-                           frame_.size() == size_t(width) * size_t(height);
+    // The first frame, and one of another shape, is shown whole.
+    const bool sameShape = frame_ && frameWidth_ == width && frameHeight_ == height;
     RECT area = sameShape ? Within(changed, all) : all;
-    if (!sameShape) frame_.assign(pixels, pixels + size_t(width) * size_t(height));
-    for (int y = area.top; sameShape && y < area.bottom; ++y) {
-      size_t row = size_t(y) * size_t(width);
-      std::copy(pixels + row + area.left, pixels + row + area.right,
-                frame_.data() + row + area.left);
-    }
+    frame_ = pixels;
     frameWidth_ = width;
     frameHeight_ = height;
     Show(area);
@@ -436,7 +430,7 @@ class DesktopHost final : public Host {
     KeepOnScreen();
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
-    frame_.clear();
+    frame_ = nullptr;
   }
 
   void KeepOnScreen() {
@@ -452,20 +446,20 @@ class DesktopHost final : public Host {
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
   const uint32_t* ShownPixels() {
-    if (!overlay_ || !overlayPainter) return frame_.data();
+    if (!overlay_ || !overlayPainter) return frame_;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, frameWidth_, frameHeight_) : nullptr;
     if (!bitmap) {
       if (dc) DeleteDC(dc);
-      return frame_.data();
+      return frame_;
     }
     for (int y = 0; y < frameHeight_; ++y)
       std::memcpy(bitmap->bits + size_t(y) * size_t(bitmap->stride),
-                  frame_.data() + size_t(y) * size_t(frameWidth_), size_t(frameWidth_) * 4);
+                  frame_ + size_t(y) * size_t(frameWidth_), size_t(frameWidth_) * 4);
     HBITMAP previous = SelectObject(dc, bitmap);
     overlayPainter(dc);
     SelectObject(dc, previous);
-    overlaid_.resize(frame_.size());
+    overlaid_.resize(size_t(frameWidth_) * size_t(frameHeight_));
     for (int y = 0; y < frameHeight_; ++y)
       std::memcpy(overlaid_.data() + size_t(y) * size_t(frameWidth_),
                   bitmap->bits + size_t(y) * size_t(bitmap->stride), size_t(frameWidth_) * 4);
@@ -486,7 +480,7 @@ class DesktopHost final : public Host {
 
   // Shows the frame; only the area (frame pixels) has changed since the last time.
   void Show(const RECT& area) {
-    if (frame_.empty() || windowGone_) return;
+    if (!frame_ || windowGone_) return;
     if (wayland_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawToWayland(ShownPixels());
@@ -697,6 +691,7 @@ class DesktopHost final : public Host {
       case KeyAction::Outline:
         if (key.repeat) break;
         overlay_ = !overlay_;
+        if (!overlay_) std::vector<uint32_t>().swap(overlaid_);  // its copy only while on
         if (shown_) Show();
         break;
     }
@@ -879,7 +874,10 @@ class DesktopHost final : public Host {
   unsigned long putSerial_ = 0, exposeSerial_ = 0;
   int shownWidth_ = 0, shownHeight_ = 0;  // of the window surface last drawn
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
-  std::vector<uint32_t> frame_, overlaid_;
+  // The last frame presented, the runtime's: it stays as it was until the next
+  // present or a change of the screen's shape.
+  const uint32_t* frame_ = nullptr;
+  std::vector<uint32_t> overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
   Beeper beeper_;
