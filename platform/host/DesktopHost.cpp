@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -269,7 +270,15 @@ class DesktopHost final : public Host {
     WatchListener();
     beeper_.Reap();
     SDL_Event event;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    const bool held = !held_.empty();
+    while (!held_.empty()) {
+      event = held_.front();
+      held_.pop_front();
+      Handle(event);
+    }
+    int got = held            ? SDL_PollEvent(&event)
+              : timeoutMs < 0 ? SDL_WaitEvent(&event)
+                              : SDL_WaitEventTimeout(&event, timeoutMs);
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
@@ -283,11 +292,19 @@ class DesktopHost final : public Host {
   }
 
   void Sleep(uint32_t ms) override {
-    // Events are only read here, not handled: they wait in SDL's queue for the
-    // next WaitForInput, while the clipboard requests among them are answered.
+    // Events are only read here, not handled: they wait for the next WaitForInput,
+    // while the clipboard requests among them are answered. They wait in a queue of
+    // the host's: SDL keeps the memory of its own queue at its longest for the run,
+    // each entry with room for a window-system message, and keys typed faster than
+    // they are taken (each is held) would grow it.
     uint64_t end = NowMs() + ms;
     for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-      if (videoUp_) SDL_PumpEvents();
+      if (videoUp_) {
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+          held_.push_back(event);
+      }
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
     }
   }
@@ -877,6 +894,7 @@ class DesktopHost final : public Host {
   // The last frame presented, the runtime's: it stays as it was until the next
   // present or a change of the screen's shape.
   const uint32_t* frame_ = nullptr;
+  std::deque<SDL_Event> held_;  // read while sleeping, first in first out
   std::vector<uint32_t> overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
