@@ -301,8 +301,11 @@ class DesktopHost final : public Host {
     for (uint64_t now = NowMs(); now < end; now = NowMs()) {
       if (videoUp_) {
         SDL_PumpEvents();
+        // A window-system message lives in SDL's entry: it and all after it stay there.
         SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+               event.type != SDL_SYSWMEVENT &&
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
           held_.push_back(event);
       }
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
