@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -256,16 +257,10 @@ class DesktopHost final : public Host {
   void Present(const uint32_t* pixels, int width, int height, const RECT& changed) override {
     if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
     const RECT all{0, 0, width, height};
-    // The first frame, and one of another shape, is taken whole.
-    const bool sameShape = frameWidth_ == width && frameHeight_ == height &&
-                           frame_.size() == size_t(width) * size_t(height);
+    // The first frame, and one of another shape, is shown whole.
+    const bool sameShape = frame_ && frameWidth_ == width && frameHeight_ == height;
     RECT area = sameShape ? Within(changed, all) : all;
-    if (!sameShape) frame_.assign(pixels, pixels + size_t(width) * size_t(height));
-    for (int y = area.top; sameShape && y < area.bottom; ++y) {
-      size_t row = size_t(y) * size_t(width);
-      std::copy(pixels + row + area.left, pixels + row + area.right,
-                frame_.data() + row + area.left);
-    }
+    frame_ = pixels;
     frameWidth_ = width;
     frameHeight_ = height;
     Show(area);
@@ -275,7 +270,15 @@ class DesktopHost final : public Host {
     WatchListener();
     beeper_.Reap();
     SDL_Event event;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    const bool held = !held_.empty();
+    while (!held_.empty()) {
+      event = held_.front();
+      held_.pop_front();
+      Handle(event);
+    }
+    int got = held            ? SDL_PollEvent(&event)
+              : timeoutMs < 0 ? SDL_WaitEvent(&event)
+                              : SDL_WaitEventTimeout(&event, timeoutMs);
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
@@ -289,11 +292,22 @@ class DesktopHost final : public Host {
   }
 
   void Sleep(uint32_t ms) override {
-    // Events are only read here, not handled: they wait in SDL's queue for the
-    // next WaitForInput, while the clipboard requests among them are answered.
+    // Events are only read here, not handled: they wait for the next WaitForInput,
+    // while the clipboard requests among them are answered. They wait in a queue of
+    // the host's: SDL keeps the memory of its own queue at its longest for the run,
+    // each entry with room for a window-system message, and keys typed faster than
+    // they are taken (each is held) would grow it.
     uint64_t end = NowMs() + ms;
     for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-      if (videoUp_) SDL_PumpEvents();
+      if (videoUp_) {
+        SDL_PumpEvents();
+        // A window-system message lives in SDL's entry: it and all after it stay there.
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+               event.type != SDL_SYSWMEVENT &&
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+          held_.push_back(event);
+      }
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
     }
   }
@@ -436,7 +450,7 @@ class DesktopHost final : public Host {
     KeepOnScreen();
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
-    frame_.clear();
+    frame_ = nullptr;
   }
 
   void KeepOnScreen() {
@@ -452,20 +466,20 @@ class DesktopHost final : public Host {
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
   const uint32_t* ShownPixels() {
-    if (!overlay_ || !overlayPainter) return frame_.data();
+    if (!overlay_ || !overlayPainter) return frame_;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, frameWidth_, frameHeight_) : nullptr;
     if (!bitmap) {
       if (dc) DeleteDC(dc);
-      return frame_.data();
+      return frame_;
     }
     for (int y = 0; y < frameHeight_; ++y)
       std::memcpy(bitmap->bits + size_t(y) * size_t(bitmap->stride),
-                  frame_.data() + size_t(y) * size_t(frameWidth_), size_t(frameWidth_) * 4);
+                  frame_ + size_t(y) * size_t(frameWidth_), size_t(frameWidth_) * 4);
     HBITMAP previous = SelectObject(dc, bitmap);
     overlayPainter(dc);
     SelectObject(dc, previous);
-    overlaid_.resize(frame_.size());
+    overlaid_.resize(size_t(frameWidth_) * size_t(frameHeight_));
     for (int y = 0; y < frameHeight_; ++y)
       std::memcpy(overlaid_.data() + size_t(y) * size_t(frameWidth_),
                   bitmap->bits + size_t(y) * size_t(bitmap->stride), size_t(frameWidth_) * 4);
@@ -486,7 +500,7 @@ class DesktopHost final : public Host {
 
   // Shows the frame; only the area (frame pixels) has changed since the last time.
   void Show(const RECT& area) {
-    if (frame_.empty() || windowGone_) return;
+    if (!frame_ || windowGone_) return;
     if (wayland_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawToWayland(ShownPixels());
@@ -697,6 +711,7 @@ class DesktopHost final : public Host {
       case KeyAction::Outline:
         if (key.repeat) break;
         overlay_ = !overlay_;
+        if (!overlay_) std::vector<uint32_t>().swap(overlaid_);  // its copy only while on
         if (shown_) Show();
         break;
     }
@@ -879,7 +894,11 @@ class DesktopHost final : public Host {
   unsigned long putSerial_ = 0, exposeSerial_ = 0;
   int shownWidth_ = 0, shownHeight_ = 0;  // of the window surface last drawn
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
-  std::vector<uint32_t> frame_, overlaid_;
+  // The last frame presented, the runtime's: it stays as it was until the next
+  // present or a change of the screen's shape.
+  const uint32_t* frame_ = nullptr;
+  std::deque<SDL_Event> held_;  // read while sleeping, first in first out
+  std::vector<uint32_t> overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
   Beeper beeper_;

@@ -21,7 +21,9 @@ class Host {
   // The composed device screen, 0x00RRGGBB, rows top first; after each UpdateWindow
   // that painted and when the queue goes idle. Only the changed area (screen pixels)
   // differs from the last present: the whole screen for the first and after a change
-  // of shape. The host shows it without waiting for a display refresh.
+  // of shape. The host shows it without waiting for a display refresh. The pixels
+  // are the runtime's and stay as they are until the next Present or ScreenResized:
+  // the host may show them again from there (after an exposure) and keeps no copy.
   virtual void Present(const uint32_t* pixels, int width, int height, const RECT& changed) = 0;
   // False for a host with no screen to show: nothing is composed for it, and
   // DeviceScreen composes on request.

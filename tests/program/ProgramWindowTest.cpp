@@ -434,6 +434,21 @@ TEST_F(ProgramWindow, TypedCharactersOfOtherScriptsTypeTheirKeysOrNothing) {
   }
 }
 
+// Each typed key is held 100 ms; the keys typed meanwhile wait and come in order.
+TEST_F(ProgramWindow, KeysTypedFasterThanTheyAreHeldAllComeInOrder) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  const std::string typed = "9876543-210=";
+  ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "5", typed}).status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100 * typed.size() + 500));
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+  EXPECT_EQ(Saved(), "9876333.\n");
+}
+
 TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {
   pid_t program = Start();
   std::string window = WindowOf(program);
