@@ -217,7 +217,8 @@ TEST_F(FontTest, DrawTextStaysInsideTheRectangleAndTheClip) {
 
   // A window's paint context clipped to part of its surface.
   Clear();
-  HDC paint = CreateTargetDc(nullptr, bitmap_, POINT{10, 0}, RECT{30, 0, 60, Height});
+  HDC paint =
+      CreateTargetDc(nullptr, bitmap_, POINT{10, 0}, RectRegion::Of(RECT{30, 0, 60, Height}));
   SelectObject(paint, font);
   SetBkMode(paint, TRANSPARENT);
   RECT wide{0, 0, 190, Height};

@@ -192,7 +192,7 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
   // A context drawing into a surface it does not own, as a window's paint does:
   // (0, 0) of the context is (2, 1) of the surface, and only {3, 2, 6, 5} may change.
   HBITMAP surface = CreateScreenBitmap(8, 6);
-  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RECT{3, 2, 6, 5});
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RectRegion::Of(RECT{3, 2, 6, 5}));
   HDC view = CreateCompatibleDC(nullptr);
   HBITMAP previous = SelectObject(view, surface);
   Fill(dc, RECT{-10, -10, 100, 100}, RGB(255, 0, 0));
@@ -219,7 +219,7 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
 TEST_F(GdiTest, ClipNarrowsToARectangleAndComesBackToWhatTheContextMayDrawOn) {
   // The context of the test above: (0, 0) is (2, 1) of the surface, {3, 2, 6, 5} its part.
   HBITMAP surface = CreateScreenBitmap(8, 6);
-  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RECT{3, 2, 6, 5});
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RectRegion::Of(RECT{3, 2, 6, 5}));
   HDC view = CreateCompatibleDC(nullptr);
   HBITMAP previous = SelectObject(view, surface);
   auto drawn = [&](COLORREF color) {
