@@ -394,8 +394,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, i
   if (!dest->target) return TRUE;
   BitmapObject& dst = *dest->target;
   const BitmapObject* src = source->target;
-  // The source's clip is its bounding rectangle: what is copied from it depends on
-  // the destination's clip alone.
+  // A source's clip of several parts counts as their bounding rectangle.
   const RECT sclip = EffectiveClip(*source).Bounds();
   int64_t dx0 = int64_t(x) + dest->origin.x, dy0 = int64_t(y) + dest->origin.y;
   int64_t sx0 = int64_t(xs) + source->origin.x, sy0 = int64_t(ys) + source->origin.y;
