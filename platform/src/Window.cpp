@@ -434,8 +434,8 @@ void ComposeArea(std::vector<uint32_t>& pixels, int width, int height, const REC
 }
 
 // Composes the parts of the last presented screen that changed since (all of it for
-// a screen of another shape) and returns their bounds.
-RECT ComposeChanged(int width, int height) {
+// a screen of another shape) and returns them.
+RectRegion ComposeChanged(int width, int height) {
   WindowState& s = State();
   RECT screen{0, 0, width, height};
   bool sameShape = s.presentedWidth == width && s.presented.size() == size_t(width) * height;
@@ -447,7 +447,7 @@ RECT ComposeChanged(int width, int height) {
   if (!sameShape) s.presented.assign(size_t(width) * size_t(height), 0);
   s.presentedWidth = width;
   for (const RECT& part : changed) ComposeArea(s.presented, width, height, part);
-  return changed.Bounds();
+  return changed;
 }
 
 }  // namespace
@@ -468,9 +468,9 @@ void PresentIfChanged(bool busy) {
   s.screenChanged = false;
   ScreenShape shape = CurrentScreen();
   if (shape.width <= 0 || shape.height <= 0) return;
-  RECT area = ComposeChanged(shape.width, shape.height);
-  if (IsEmpty(area)) return;
-  host.Present(s.presented.data(), shape.width, shape.height, area);
+  const RectRegion changed = ComposeChanged(shape.width, shape.height);
+  if (changed.Empty()) return;
+  host.Present(s.presented.data(), shape.width, shape.height, changed);
   s.lastPresentMs = now;
   s.presentedOnce = true;
 }
