@@ -97,7 +97,7 @@ void BM_DesktopPresent(benchmark::State& state) {
   const RECT changed = state.range(0) ? RECT{100, 200, 140, 230} : RECT{0, 0, width, height};
   for (auto _ : state) {
     screen[size_t(changed.top) * size_t(width) + size_t(changed.left)] ^= 0xFFFFFF;
-    CurrentHost().Present(screen.data(), width, height, changed);
+    CurrentHost().Present(screen.data(), width, height, RectRegion::Of(changed));
   }
   Stop();
 }

@@ -35,12 +35,19 @@ COLORREF GetPixel(HDC dc, int x, int y);  // CLR_INVALID outside
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // The clip every drawing call of a context keeps to: IntersectClipRect narrows it
-// to a rectangle in context coordinates, SelectClipRgn with no region gives back
-// all the context may draw on (its bitmap, or the window part it was made for).
-// Both return NULLREGION or SIMPLEREGION, 0 for a context that is not alive.
+// to a rectangle in context coordinates, SelectClipRgn makes it a copy of a region
+// (in the context's device units) within all the context may draw on, and with no
+// region gives back all of that (its bitmap, or the window part it was made for: a
+// paint's is the window's update region). Both return NULLREGION, SIMPLEREGION or
+// COMPLEXREGION, 0 for a context that is not alive.
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int SelectClipRgn(HDC dc, HRGN region);      // only null: no region is ever made
+int SelectClipRgn(HDC dc, HRGN region);
 BOOL RectVisible(HDC dc, const RECT* rect);  // whether any of it is inside the clip
+
+// A region is a few rectangles; one that would need more is held as more than it
+// is, never less (see GetUpdateRgn).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+BOOL DeleteObject(HRGN region);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit,

@@ -42,7 +42,7 @@ struct IconObject;
 struct FileObject;
 struct RegKeyObject;
 struct ModuleObject;
-struct RegionObject;  // no region is ever made: a clip is a rectangle
+struct RegionObject;
 
 using HWND = WindowObject*;
 using HDC = DcObject*;
@@ -330,6 +330,7 @@ inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;  // paints nothing
 inline constexpr int NULLREGION = 1;  // a clip with nothing in it
 inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_BOLD = 700;
 inline constexpr UINT DT_LEFT = 0x00;

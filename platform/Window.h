@@ -44,6 +44,12 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // null rect: w
 // The bounds of what the next paint shows (client coordinates); FALSE when nothing is
 // invalid. The background is erased by BeginPaint only, whatever erase says.
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+// The update region itself, copied into the region (client coordinates): a few
+// rectangles, those invalidated apart kept apart. Returns NULLREGION, SIMPLEREGION or
+// COMPLEXREGION, 0 for a window or region that is not alive.
+int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+// BeginPaint's rcPaint is the bounding rectangle of the update region; its context
+// draws inside the region alone.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 

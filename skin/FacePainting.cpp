@@ -65,6 +65,10 @@ Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, con
 
 void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
                  const BackBufferHandles& back, const FaceState& state) {
+  // The update region, taken before BeginPaint validates it: a key and the display
+  // invalidated apart are composed apart, not the face between them.
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(window, region, FALSE);
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
 
@@ -73,9 +77,10 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
 
   if (back.dc) {
     // Only what the paint shows is composed; the rest of the window keeps its pixels
-    // and the rest of the back buffer is never copied.
+    // and the rest of the back buffer is never copied (the paint's context draws
+    // inside the update region alone). Without a region, all of the face is composed.
     const RECT& r = paint.rcPaint;
-    IntersectClipRect(back.dc, r.left, r.top, r.right, r.bottom);
+    SelectClipRgn(back.dc, region);
     skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
     SelectClipRgn(back.dc, nullptr);
     if (dc)
@@ -83,6 +88,7 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
              SRCCOPY);
   }
   EndPaint(window, &paint);
+  DeleteObject(region);
 }
 
 void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,

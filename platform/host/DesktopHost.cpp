@@ -254,12 +254,16 @@ class DesktopHost final : public Host {
 
   bool ShowsFrames() const override { return true; }
 
-  void Present(const uint32_t* pixels, int width, int height, const RECT& changed) override {
+  void Present(const uint32_t* pixels, int width, int height, const RectRegion& changed) override {
     if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
     const RECT all{0, 0, width, height};
     // The first frame, and one of another shape, is shown whole.
     const bool sameShape = frame_ && frameWidth_ == width && frameHeight_ == height;
-    RECT area = sameShape ? Within(changed, all) : all;
+    RectRegion area = RectRegion::Of(all);
+    if (sameShape) {
+      area = changed;
+      area.IntersectWith(all);
+    }
     frame_ = pixels;
     frameWidth_ = width;
     frameHeight_ = height;
@@ -488,18 +492,10 @@ class DesktopHost final : public Host {
     return overlaid_.data();
   }
 
-  static RECT Within(const RECT& r, const RECT& bounds) {
-    RECT cut{std::max(r.left, bounds.left), std::max(r.top, bounds.top),
-             std::min(r.right, bounds.right), std::min(r.bottom, bounds.bottom)};
-    if (cut.right < cut.left) cut.right = cut.left;
-    if (cut.bottom < cut.top) cut.bottom = cut.top;
-    return cut;
-  }
-
-  void Show() { Show(RECT{0, 0, frameWidth_, frameHeight_}); }
+  void Show() { Show(RectRegion::Of(RECT{0, 0, frameWidth_, frameHeight_})); }
 
   // Shows the frame; only the area (frame pixels) has changed since the last time.
-  void Show(const RECT& area) {
+  void Show(const RectRegion& area) {
     if (!frame_ || windowGone_) return;
     if (wayland_) {
       if (!shown_) SDL_ShowWindow(window_);
@@ -511,16 +507,21 @@ class DesktopHost final : public Host {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
       // The key outlines are drawn over a copy of the whole frame, so that goes whole.
       const RECT all{0, 0, frameWidth_, frameHeight_};
+      const RECT bounds = area.Bounds();
       const bool whole = !shown_ || (overlay_ && overlayPainter) ||
-                         (area.left == 0 && area.top == 0 && area.right == frameWidth_ &&
-                          area.bottom == frameHeight_);
-      SDL_Rect sent = DrawToSurface(ShownPixels(), whole ? all : area);
+                         (bounds.left == 0 && bounds.top == 0 && bounds.right == frameWidth_ &&
+                          bounds.bottom == frameHeight_);
+      const RectRegion drawn = whole ? RectRegion::Of(all) : area;
+      SDL_Rect sent[RectRegion::MaxParts];
+      int count = 0;
+      for (const RECT& part : drawn)
+        if (SDL_Rect r = DrawToSurface(ShownPixels(), part); r.w > 0 && r.h > 0) sent[count++] = r;
       if (!shown_) SDL_ShowWindow(window_);
       if (xDisplay_) putSerial_ = X11NextRequest(xDisplay_);
       if (whole)
         SDL_UpdateWindowSurface(window_);
-      else if (sent.w > 0 && sent.h > 0)
-        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
+      else if (count > 0)
+        SDL_UpdateWindowSurfaceRects(window_, sent, count);
     }
     // What the start freed (a decoded skin file, the fonts' and the store's first
     // buffers) is given back once the face is up, rather than kept for the run.

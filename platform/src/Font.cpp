@@ -446,14 +446,18 @@ void AddGlyph(Coverage& run, const Glyph& glyph, int64_t x, int64_t y) {
   }
 }
 
-// Blends a run's coverage into the target in the text colour.
-void BlendCoverage(BitmapObject& b, const Coverage& run, COLORREF color) {
+// Blends a run's coverage into the target in the text colour, inside a part of the
+// clip.
+void BlendCoverage(BitmapObject& b, const Coverage& run, const RECT& part, COLORREF color) {
   const uint8_t red = GetRValue(color), green = GetGValue(color), blue = GetBValue(color);
   const int bpp = b.bitsPerPixel / 8;
-  const uint8_t* src = run.values.data();
-  for (int y = run.area.top; y < run.area.bottom; ++y) {
-    uint8_t* p = b.bits + ptrdiff_t(y) * b.stride + ptrdiff_t(run.area.left) * bpp;
-    for (int x = run.area.left; x < run.area.right; ++x, ++src, p += bpp) {
+  const RECT area = Intersect(run.area, part);
+  const LONG runWidth = run.area.right - run.area.left;
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint8_t* p = b.bits + ptrdiff_t(y) * b.stride + ptrdiff_t(area.left) * bpp;
+    const uint8_t* src =
+        run.values.data() + ptrdiff_t(y - run.area.top) * runWidth + (area.left - run.area.left);
+    for (int x = area.left; x < area.right; ++x, ++src, p += bpp) {
       uint32_t alpha = *src;
       if (alpha == 0) continue;
       if (alpha == 255) {
@@ -560,27 +564,24 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
 
   if (!drawn) return height;
   BitmapObject& target = *dc->target;
-  RECT clip = EffectiveClip(*dc);
-  clip.left = LONG(std::clamp<int64_t>(int64_t(rect->left) + dc->origin.x, clip.left, clip.right));
-  clip.right =
-      LONG(std::clamp<int64_t>(int64_t(rect->right) + dc->origin.x, clip.left, clip.right));
-  clip.top = LONG(std::clamp<int64_t>(int64_t(rect->top) + dc->origin.y, clip.top, clip.bottom));
-  clip.bottom =
-      LONG(std::clamp<int64_t>(int64_t(rect->bottom) + dc->origin.y, clip.top, clip.bottom));
-  if (clip.left >= clip.right || clip.top >= clip.bottom) return height;
+  // The clip, cut to the rectangle in target coordinates.
+  auto targetLong = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  RectRegion clipped = EffectiveClip(*dc);
+  clipped.IntersectWith(RECT{targetLong(int64_t(rect->left) + dc->origin.x),
+                             targetLong(int64_t(rect->top) + dc->origin.y),
+                             targetLong(int64_t(rect->right) + dc->origin.x),
+                             targetLong(int64_t(rect->bottom) + dc->origin.y)});
+  if (clipped.Empty()) return height;
+  const RECT clip = clipped.Bounds();
   x += dc->origin.x;
   y += dc->origin.y;
 
   if (dc->bkMode == OPAQUE) {
-    RECT box;
-    box.left = LONG(std::clamp<int64_t>(x, clip.left, clip.right));
-    box.right = LONG(std::clamp<int64_t>(x + width, clip.left, clip.right));
-    box.top = LONG(std::clamp<int64_t>(y, clip.top, clip.bottom));
-    box.bottom = LONG(std::clamp<int64_t>(y + height, clip.top, clip.bottom));
-    FillBox(target, box, dc->bkColor);
+    const RECT box{targetLong(x), targetLong(y), targetLong(x + width), targetLong(y + height)};
+    for (const RECT& part : clipped) FillBox(target, Intersect(box, part), dc->bkColor);
   }
 
-  // The glyphs over the part of the run's box inside the clip.
+  // The glyphs over the part of the run's box inside the clip's bounds.
   Coverage run;
   run.area.left = LONG(std::clamp<int64_t>(x, clip.left, clip.right));
   run.area.right = LONG(std::clamp<int64_t>(x + width, clip.left, clip.right));
@@ -591,6 +592,6 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
                     0);
   for (const Layout::Placed& placed : layout.glyphs)
     AddGlyph(run, *placed.glyph, x + placed.x - layout.left, y + placed.y - layout.top);
-  BlendCoverage(target, run, dc->textColor);
+  for (const RECT& part : clipped) BlendCoverage(target, run, part, dc->textColor);
   return height;
 }

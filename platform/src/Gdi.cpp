@@ -82,6 +82,7 @@ PenObject* StockBlackPen() {
 bool IsStockPen(const PenObject* pen) { return pen == StockBlackPen(); }
 
 bool IsLiveBrush(HBRUSH brush) { return IsLiveGdiObject(brush, GdiKind::Brush); }
+bool IsLiveRegion(HRGN region) { return IsLiveGdiObject(region, GdiKind::Region); }
 bool IsLivePen(HPEN pen) { return IsLiveGdiObject(pen, GdiKind::Pen); }
 
 // Only a memory context has a default bitmap; the others draw into the screen
@@ -100,7 +101,8 @@ DcObject* NewDc() {
 
 // A context of a window tells the window code where it may have drawn.
 void NoteDrawn(const DcObject& dc) {
-  if (dc.window && dc.target) NoteSurfaceDrawn(dc.window, dc.bounds);
+  if (dc.window && dc.target)
+    for (const RECT& part : dc.bounds) NoteSurfaceDrawn(dc.window, part);
 }
 
 void FreeDc(DcObject* dc) {
@@ -118,9 +120,10 @@ uint32_t ScreenPixel(COLORREF c) {
 
 inline uint8_t* Row(const BitmapObject& b, int y) { return b.bits + ptrdiff_t(y) * b.stride; }
 
-// The rectangle, moved from context to target coordinates and cut to the clip.
-RECT ToTarget(const DcObject& dc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  RECT clip = EffectiveClip(dc);
+// The rectangle, moved from context to target coordinates and cut to a part of the
+// clip.
+RECT ToTarget(const DcObject& dc, const RECT& clip, int64_t left, int64_t top, int64_t right,
+              int64_t bottom) {
   RECT r;
   r.left = LONG(std::clamp<int64_t>(left + dc.origin.x, clip.left, clip.right));
   r.right = LONG(std::clamp<int64_t>(right + dc.origin.x, clip.left, clip.right));
@@ -230,22 +233,17 @@ bool IsSelectedInAnyDc(const void* object) {
 
 // ---- Shared helpers of the drawing objects ----
 
-RECT EffectiveClip(const DcObject& dc) {
-  if (!dc.target) return RECT{0, 0, 0, 0};
-  RECT r;
-  r.left = std::max<LONG>(dc.clip.left, 0);
-  r.top = std::max<LONG>(dc.clip.top, 0);
-  r.right = std::min<LONG>(dc.clip.right, dc.target->width);
-  r.bottom = std::min<LONG>(dc.clip.bottom, dc.target->height);
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
+RectRegion EffectiveClip(const DcObject& dc) {
+  if (!dc.target) return RectRegion();
+  RectRegion clip = dc.clip;
+  clip.IntersectWith(RECT{0, 0, dc.target->width, dc.target->height});
+  return clip;
 }
 
 bool IsLiveDc(HDC dc) { return IsLiveGdiObject(dc, GdiKind::Dc); }
 bool IsLiveBitmap(HBITMAP bitmap) { return IsLiveGdiObject(bitmap, GdiKind::Bitmap); }
 
-HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip) {
+HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, const RectRegion& clip) {
   DcObject* dc = NewDc();
   if (!dc) return nullptr;
   dc->window = window;
@@ -282,7 +280,7 @@ HDC GetDC(HWND window) {
   POINT origin{0, 0};
   RECT clip{0, 0, 0, 0};
   if (!WindowSurfaceTarget(window, &surface, &origin, &clip)) return nullptr;
-  return CreateTargetDc(window, surface, origin, clip);
+  return CreateTargetDc(window, surface, origin, RectRegion::Of(clip));
 }
 
 int ReleaseDC(HWND window, HDC dc) {
@@ -298,7 +296,7 @@ HDC CreateCompatibleDC(HDC dc) {
   BitmapObject& bitmap = DefaultBitmap();
   memory->defaultBitmap = &bitmap;
   memory->target = &bitmap;
-  memory->bounds = memory->clip = RECT{0, 0, bitmap.width, bitmap.height};
+  memory->bounds = memory->clip = RectRegion::Of(RECT{0, 0, bitmap.width, bitmap.height});
   ++bitmap.selectedInto;
   return memory;
 }
@@ -371,7 +369,7 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
   BitmapObject* previous = dc->target;
   if (previous) --previous->selectedInto;
   dc->target = bitmap;
-  dc->bounds = dc->clip = RECT{0, 0, bitmap->width, bitmap->height};
+  dc->bounds = dc->clip = RectRegion::Of(RECT{0, 0, bitmap->width, bitmap->height});
   ++bitmap->selectedInto;
   return previous;
 }
@@ -395,42 +393,51 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, i
   if (!source->target) return FALSE;
   if (!dest->target) return TRUE;
   BitmapObject& dst = *dest->target;
-  BitmapObject& src = *source->target;
-  RECT dclip = EffectiveClip(*dest), sclip = EffectiveClip(*source);
-  // Offsets (i, j) of the block that land inside the destination's clip and come
-  // from inside the source's; everything is computed in 64 bits so that huge
-  // arguments cannot wrap.
+  const BitmapObject* src = source->target;
+  // A source's clip of several parts counts as their bounding rectangle.
+  const RECT sclip = EffectiveClip(*source).Bounds();
   int64_t dx0 = int64_t(x) + dest->origin.x, dy0 = int64_t(y) + dest->origin.y;
   int64_t sx0 = int64_t(xs) + source->origin.x, sy0 = int64_t(ys) + source->origin.y;
-  int64_t i0 = std::max({int64_t(0), dclip.left - dx0, sclip.left - sx0});
-  int64_t i1 = std::min({int64_t(width), dclip.right - dx0, sclip.right - sx0});
-  int64_t j0 = std::max({int64_t(0), dclip.top - dy0, sclip.top - sy0});
-  int64_t j1 = std::min({int64_t(height), dclip.bottom - dy0, sclip.bottom - sy0});
-  if (i0 >= i1 || j0 >= j1) return TRUE;
-  int w = int(i1 - i0), h = int(j1 - j0);
-  int dx = int(dx0 + i0), dy = int(dy0 + j0), sx = int(sx0 + i0), sy = int(sy0 + j0);
-  if (&dst == &src) {
-    // Copying within one bitmap goes through a copy of the source block.
-    BitmapObject block;
-    block.width = w;
-    block.height = h;
-    block.bitsPerPixel = src.bitsPerPixel;
-    block.stride = w * (src.bitsPerPixel / 8);
-    block.storage.resize(size_t(block.stride) * h);
+  BitmapObject block;
+  if (&dst == src) {
+    // Copying within one bitmap goes through a copy of the source block, so that no
+    // part of the destination is read after it was written.
+    const RECT s = ToTarget(*source, sclip, xs, ys, int64_t(xs) + width, int64_t(ys) + height);
+    if (IsEmpty(s)) return TRUE;
+    block.width = s.right - s.left;
+    block.height = s.bottom - s.top;
+    block.bitsPerPixel = src->bitsPerPixel;
+    block.stride = block.width * (src->bitsPerPixel / 8);
+    block.storage.resize(size_t(block.stride) * block.height);
     block.bits = block.storage.data();
-    CopyPixels(block, 0, 0, src, sx, sy, w, h);
-    CopyPixels(dst, dx, dy, block, 0, 0, w, h);
-  } else {
-    CopyPixels(dst, dx, dy, src, sx, sy, w, h);
+    CopyPixels(block, 0, 0, *src, s.left, s.top, block.width, block.height);
+    src = &block;
+    sx0 -= s.left;
+    sy0 -= s.top;
+  }
+  const RECT from{0, 0, src->width, src->height};
+  const RECT sourceClip = src == &block ? from : sclip;
+  // For each part of the destination's clip, the offsets (i, j) of the block that land
+  // inside it and come from inside the source's clip; everything is computed in 64 bits
+  // so that huge arguments cannot wrap.
+  for (const RECT& dclip : EffectiveClip(*dest)) {
+    int64_t i0 = std::max({int64_t(0), dclip.left - dx0, sourceClip.left - sx0});
+    int64_t i1 = std::min({int64_t(width), dclip.right - dx0, sourceClip.right - sx0});
+    int64_t j0 = std::max({int64_t(0), dclip.top - dy0, sourceClip.top - sy0});
+    int64_t j1 = std::min({int64_t(height), dclip.bottom - dy0, sourceClip.bottom - sy0});
+    if (i0 >= i1 || j0 >= j1) continue;
+    CopyPixels(dst, int(dx0 + i0), int(dy0 + j0), *src, int(sx0 + i0), int(sy0 + j0), int(i1 - i0),
+               int(j1 - j0));
   }
   return TRUE;
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
   if (!IsLiveDc(dc) || !dc->target) return CLR_INVALID;
-  RECT clip = EffectiveClip(*dc);
   int64_t tx = int64_t(x) + dc->origin.x, ty = int64_t(y) + dc->origin.y;
-  if (tx < clip.left || tx >= clip.right || ty < clip.top || ty >= clip.bottom) return CLR_INVALID;
+  if (tx < INT32_MIN || tx > INT32_MAX || ty < INT32_MIN || ty > INT32_MAX ||
+      !EffectiveClip(*dc).Contains(LONG(tx), LONG(ty)))
+    return CLR_INVALID;
   const BitmapObject& b = *dc->target;
   const uint8_t* p = Row(b, int(ty)) + tx * (b.bitsPerPixel / 8);
   return RGB(p[2], p[1], p[0]);
@@ -438,25 +445,49 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   if (!IsLiveDc(dc)) return 0;
-  RECT& clip = dc->clip;
-  clip.left = LONG(std::clamp<int64_t>(int64_t(left) + dc->origin.x, clip.left, clip.right));
-  clip.right = LONG(std::clamp<int64_t>(int64_t(right) + dc->origin.x, clip.left, clip.right));
-  clip.top = LONG(std::clamp<int64_t>(int64_t(top) + dc->origin.y, clip.top, clip.bottom));
-  clip.bottom = LONG(std::clamp<int64_t>(int64_t(bottom) + dc->origin.y, clip.top, clip.bottom));
-  return clip.left < clip.right && clip.top < clip.bottom ? SIMPLEREGION : NULLREGION;
+  const RECT bounds = dc->clip.Bounds();
+  dc->clip.IntersectWith(ToTarget(*dc, bounds, left, top, right, bottom));
+  return dc->clip.Kind();
 }
 
 int SelectClipRgn(HDC dc, HRGN region) {
-  if (!IsLiveDc(dc) || region) return 0;
+  if (!IsLiveDc(dc) || (region && !IsLiveRegion(region))) return 0;
   dc->clip = dc->bounds;
-  const RECT& clip = dc->clip;
-  return clip.left < clip.right && clip.top < clip.bottom ? SIMPLEREGION : NULLREGION;
+  if (region) {
+    // The region is in the context's device units, which start at its origin.
+    RectRegion clip;
+    for (const RECT& part : region->region.Moved(dc->origin.x, dc->origin.y))
+      for (const RECT& bound : dc->bounds) clip.Add(Intersect(part, bound));
+    dc->clip = clip;
+  }
+  return dc->clip.Kind();
 }
 
 BOOL RectVisible(HDC dc, const RECT* rect) {
   if (!IsLiveDc(dc) || !rect) return FALSE;
-  RECT r = ToTarget(*dc, rect->left, rect->top, rect->right, rect->bottom);
-  return r.left < r.right && r.top < r.bottom ? TRUE : FALSE;
+  for (const RECT& clip : EffectiveClip(*dc))
+    if (!IsEmpty(ToTarget(*dc, clip, rect->left, rect->top, rect->right, rect->bottom)))
+      return TRUE;
+  return FALSE;
+}
+
+// ---- Regions ----
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  auto* region = new (std::nothrow) RegionObject;
+  if (!region) return nullptr;
+  region->region = RectRegion::Of(RECT{std::min(left, right), std::min(top, bottom),
+                                       std::max(left, right), std::max(top, bottom)});
+  RegisterGdiObject(region, GdiKind::Region);
+  return region;
+}
+
+BOOL DeleteObject(HRGN region) {
+  if (!IsLiveRegion(region)) return FALSE;
+  UnregisterGdiObject(region);
+  region->kind = GdiKind::Dead;
+  delete region;
+  return TRUE;
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
@@ -504,8 +535,9 @@ BOOL DeleteObject(HBRUSH brush) {
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!IsLiveDc(dc) || !rect || !IsLiveBrush(brush)) return 0;
   if (!dc->target || brush == StockBrush(HollowBrushIndex)) return 1;
-  FillPixels(*dc->target, ToTarget(*dc, rect->left, rect->top, rect->right, rect->bottom),
-             brush->color);
+  for (const RECT& clip : EffectiveClip(*dc))
+    FillPixels(*dc->target, ToTarget(*dc, clip, rect->left, rect->top, rect->right, rect->bottom),
+               brush->color);
   return 1;
 }
 
@@ -546,11 +578,13 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   const BrushObject* brush = dc->brush ? dc->brush : StockBrush(WHITE_BRUSH);
   int64_t l = left, t = top, r = right, b = bottom, w = pen.width;
   BitmapObject& target = *dc->target;
-  if (brush != StockBrush(HollowBrushIndex))
-    FillPixels(target, ToTarget(*dc, l + w, t + w, r - w, b - w), brush->color);
-  FillPixels(target, ToTarget(*dc, l, t, r, std::min(t + w, b)), pen.color);
-  FillPixels(target, ToTarget(*dc, l, std::max(b - w, t), r, b), pen.color);
-  FillPixels(target, ToTarget(*dc, l, t, std::min(l + w, r), b), pen.color);
-  FillPixels(target, ToTarget(*dc, std::max(r - w, l), t, r, b), pen.color);
+  for (const RECT& clip : EffectiveClip(*dc)) {
+    if (brush != StockBrush(HollowBrushIndex))
+      FillPixels(target, ToTarget(*dc, clip, l + w, t + w, r - w, b - w), brush->color);
+    FillPixels(target, ToTarget(*dc, clip, l, t, r, std::min(t + w, b)), pen.color);
+    FillPixels(target, ToTarget(*dc, clip, l, std::max(b - w, t), r, b), pen.color);
+    FillPixels(target, ToTarget(*dc, clip, l, t, std::min(l + w, r), b), pen.color);
+    FillPixels(target, ToTarget(*dc, clip, std::max(r - w, l), t, r, b), pen.color);
+  }
   return TRUE;
 }

@@ -8,10 +8,19 @@
 #include <memory>
 #include <vector>
 
+#include "platform/src/RectRegion.h"
 #include "platform/Types.h"
 
 // Every object starts with its kind, so a handle of the wrong kind is refused.
-enum class GdiKind : uint32_t { Dc = 0x44430001, Bitmap, Font, Brush, Pen, Dead = 0xDEADDEAD };
+enum class GdiKind : uint32_t {
+  Dc = 0x44430001,
+  Bitmap,
+  Font,
+  Brush,
+  Pen,
+  Region,
+  Dead = 0xDEADDEAD
+};
 
 struct BitmapObject {
   GdiKind kind = GdiKind::Bitmap;
@@ -40,14 +49,19 @@ struct PenObject {
   int width = 1;
 };
 
+struct RegionObject {
+  GdiKind kind = GdiKind::Region;
+  RectRegion region;
+};
+
 struct DcObject {
   GdiKind kind = GdiKind::Dc;
   HWND window = nullptr;            // the window of GetDC/BeginPaint; null for memory and screen
   bool screen = false;              // GetDC(null): measures and creates, draws nowhere
   BitmapObject* target = nullptr;   // the selected bitmap, or the window's surface
   POINT origin{0, 0};               // device-context (0, 0) in target pixels
-  RECT bounds{0, 0, 0, 0};          // in target pixels: all it may draw on (SelectClipRgn)
-  RECT clip{0, 0, 0, 0};            // in target pixels, right and bottom exclusive; in bounds
+  RectRegion bounds;                // in target pixels: all it may draw on (SelectClipRgn)
+  RectRegion clip;                  // in target pixels, right and bottom exclusive; in bounds
   HBITMAP defaultBitmap = nullptr;  // the 1x1 bitmap a new memory context holds
   HFONT font = nullptr;
   HBRUSH brush = nullptr;
@@ -58,7 +72,7 @@ struct DcObject {
 };
 
 // The clip a drawing call uses: the context's clip, intersected with its target.
-RECT EffectiveClip(const DcObject& dc);
+RectRegion EffectiveClip(const DcObject& dc);
 // Checks a handle's kind (null and wrong kinds give false).
 bool IsLiveDc(HDC dc);
 bool IsLiveBitmap(HBITMAP bitmap);
@@ -67,7 +81,7 @@ bool IsLiveBitmap(HBITMAP bitmap);
 // GetDC(window) and BeginPaint make one, ReleaseDC and EndPaint free it.
 // What such a context may draw on is noted as drawn when it is freed, and at each
 // present for every one still held (NoteWindowDcsDrawn).
-HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, RECT clip);
+HDC CreateTargetDc(HWND window, BitmapObject* target, POINT origin, const RectRegion& clip);
 void DestroyTargetDc(HDC dc);
 void NoteWindowDcsDrawn();
 // Called before a surface goes away (a window destroyed while a GetDC of it is not

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Device.h"
+#include "platform/src/RectRegion.h"
 #include "platform/Types.h"
 
 class Host {
@@ -19,12 +20,13 @@ class Host {
   virtual bool Start(const DeviceConfig& config) = 0;
 
   // The composed device screen, 0x00RRGGBB, rows top first; after each UpdateWindow
-  // that painted and when the queue goes idle. Only the changed area (screen pixels)
-  // differs from the last present: the whole screen for the first and after a change
+  // that painted and when the queue goes idle. Only the changed parts (screen pixels)
+  // differ from the last present: the whole screen for the first and after a change
   // of shape. The host shows it without waiting for a display refresh. The pixels
   // are the runtime's and stay as they are until the next Present or ScreenResized:
   // the host may show them again from there (after an exposure) and keeps no copy.
-  virtual void Present(const uint32_t* pixels, int width, int height, const RECT& changed) = 0;
+  virtual void Present(const uint32_t* pixels, int width, int height,
+                       const RectRegion& changed) = 0;
   // False for a host with no screen to show: nothing is composed for it, and
   // DeviceScreen composes on request.
   virtual bool ShowsFrames() const = 0;

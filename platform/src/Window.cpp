@@ -11,6 +11,7 @@
 
 #include "platform/Device.h"
 #include "platform/src/DeviceState.h"
+#include "platform/src/GdiRegistry.h"
 #include "platform/src/Host.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/SingleInstance.h"
@@ -56,7 +57,7 @@ struct WindowState {
   bool screenChanged = true;
   // What changed since the last present, in screen pixels: all of it, or the area.
   bool wholeScreenChanged = true;
-  RECT changedArea{0, 0, 0, 0};
+  RectRegion changedArea;
   uint64_t lastPresentMs = 0;
   bool presentedOnce = false;
   bool busyPresentsHeld = false;
@@ -90,20 +91,6 @@ std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
   for (auto& c : State().classes)
     if (SameClassName(c->name, name)) return c;
   return nullptr;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return RECT{0, 0, 0, 0};
-  return r;
-}
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT Union(const RECT& a, const RECT& b) {
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
 }
 
 uint32_t ColorToPixel(COLORREF c) {
@@ -241,13 +228,16 @@ HWND NextForeground(HWND leaving) {
   return nullptr;
 }
 
-void InvalidateWhole(WindowObject* w, bool erase) {
-  RECT client = ClientRect(w);
-  if (IsEmpty(client)) return;
-  w->invalid = w->hasInvalid ? Union(w->invalid, client) : client;
+// Adds a part of the client area (already within it) to the update region.
+void AddInvalid(WindowObject* w, const RECT& r, bool erase) {
+  if (IsEmpty(r)) return;
+  if (!w->hasInvalid) w->invalid = RectRegion();
+  w->invalid.Add(r);
   w->hasInvalid = true;
   w->erase = w->erase || erase;
 }
+
+void InvalidateWhole(WindowObject* w, bool erase) { AddInvalid(w, ClientRect(w), erase); }
 
 void SendSize(WindowObject* w) {
   SendMessageW(w, WM_SIZE, 0, MAKELPARAM(ClientWidth(w), ClientHeight(w)));
@@ -426,7 +416,7 @@ void NoteSurfaceDrawn(HWND window, const RECT& area) {
   WindowState& s = State();
   RECT at = WindowScreenRect(window);
   RECT drawn{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom};
-  s.changedArea = IsEmpty(s.changedArea) ? drawn : Union(s.changedArea, drawn);
+  s.changedArea.Add(drawn);
   s.screenChanged = true;
 }
 
@@ -443,19 +433,21 @@ void ComposeArea(std::vector<uint32_t>& pixels, int width, int height, const REC
         BlitSurface(pixels, width, height, w, POINT{w->rect.left, w->rect.top}, area);
 }
 
-// Composes the part of the last presented screen that changed since (all of it for
-// a screen of another shape) and returns that part.
-RECT ComposeChanged(int width, int height) {
+// Composes the parts of the last presented screen that changed since (all of it for
+// a screen of another shape) and returns them.
+RectRegion ComposeChanged(int width, int height) {
   WindowState& s = State();
   RECT screen{0, 0, width, height};
   bool sameShape = s.presentedWidth == width && s.presented.size() == size_t(width) * height;
-  RECT area = sameShape && !s.wholeScreenChanged ? Intersect(s.changedArea, screen) : screen;
+  RectRegion changed = s.changedArea;
+  changed.IntersectWith(screen);
+  if (!sameShape || s.wholeScreenChanged) changed = RectRegion::Of(screen);
   s.wholeScreenChanged = false;
-  s.changedArea = RECT{0, 0, 0, 0};
+  s.changedArea = RectRegion();
   if (!sameShape) s.presented.assign(size_t(width) * size_t(height), 0);
   s.presentedWidth = width;
-  if (!IsEmpty(area)) ComposeArea(s.presented, width, height, area);
-  return area;
+  for (const RECT& part : changed) ComposeArea(s.presented, width, height, part);
+  return changed;
 }
 
 }  // namespace
@@ -476,9 +468,9 @@ void PresentIfChanged(bool busy) {
   s.screenChanged = false;
   ScreenShape shape = CurrentScreen();
   if (shape.width <= 0 || shape.height <= 0) return;
-  RECT area = ComposeChanged(shape.width, shape.height);
-  if (IsEmpty(area)) return;
-  host.Present(s.presented.data(), shape.width, shape.height, area);
+  const RectRegion changed = ComposeChanged(shape.width, shape.height);
+  if (changed.Empty()) return;
+  host.Present(s.presented.data(), shape.width, shape.height, changed);
   s.lastPresentMs = now;
   s.presentedOnce = true;
 }
@@ -814,7 +806,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       HDC dc = reinterpret_cast<HDC>(wParam);
       HBRUSH brush = window->windowClass ? window->windowClass->background : nullptr;
       if (!brush || brush->kind != GdiKind::Brush || !IsLiveDc(dc) || !dc->target) return 0;
-      FillSurface(*dc->target, dc->clip, ColorToPixel(brush->color));
+      for (const RECT& part : dc->clip) FillSurface(*dc->target, part, ColorToPixel(brush->color));
       return 1;
     }
     case WM_PAINT: window->hasInvalid = false; return 0;
@@ -835,35 +827,40 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   }
   if (!IsLiveWindow(window)) return FALSE;
   RECT client = ClientRect(window);
-  RECT r = rect ? Intersect(*rect, client) : client;
-  if (IsEmpty(r)) return TRUE;
-  window->invalid = window->hasInvalid ? Union(window->invalid, r) : r;
-  window->hasInvalid = true;
-  window->erase = window->erase || erase;
+  AddInvalid(window, rect ? Intersect(*rect, client) : client, erase);
   return TRUE;
 }
 
+namespace {
+RectRegion UpdateRegion(const WindowObject* w) { return w->hasInvalid ? w->invalid : RectRegion(); }
+}  // namespace
+
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   if (!IsLiveWindow(window)) return FALSE;
-  RECT invalid = window->hasInvalid ? window->invalid : RECT{0, 0, 0, 0};
+  RECT invalid = UpdateRegion(window).Bounds();
   if (rect) *rect = invalid;
   return IsEmpty(invalid) ? FALSE : TRUE;
+}
+
+int GetUpdateRgn(HWND window, HRGN region, BOOL) {
+  if (!IsLiveWindow(window) || !IsLiveGdiObject(region, GdiKind::Region)) return 0;
+  region->region = UpdateRegion(window);
+  return region->region.Kind();
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!IsLiveWindow(window) || !paint) return nullptr;
   ++State().beginPaints;
-  RECT invalid = window->hasInvalid ? window->invalid : RECT{0, 0, 0, 0};
+  const RectRegion invalid = UpdateRegion(window);
   bool erase = window->hasInvalid && window->erase;
   window->hasInvalid = false;
   window->erase = false;
-  RECT clip{invalid.left + window->clientOrigin.x, invalid.top + window->clientOrigin.y,
-            invalid.right + window->clientOrigin.x, invalid.bottom + window->clientOrigin.y};
-  HDC dc = CreateTargetDc(window, &window->surface, window->clientOrigin, clip);
+  HDC dc = CreateTargetDc(window, &window->surface, window->clientOrigin,
+                          invalid.Moved(window->clientOrigin.x, window->clientOrigin.y));
   if (!dc) return nullptr;
   *paint = PAINTSTRUCT{};
   paint->hdc = dc;
-  paint->rcPaint = invalid;
+  paint->rcPaint = invalid.Bounds();
   paint->fErase = FALSE;
   if (erase)
     paint->fErase =

@@ -41,7 +41,7 @@ struct WindowObject {
   bool destroying = false;
   bool hasInvalid = false;
   bool erase = false;
-  RECT invalid{};  // client coordinates, the union of what was invalidated
+  RectRegion invalid;  // client coordinates: what was invalidated, while hasInvalid
   BitmapObject surface;
   POINT clientOrigin{0, 0};
 };

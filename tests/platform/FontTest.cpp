@@ -217,7 +217,8 @@ TEST_F(FontTest, DrawTextStaysInsideTheRectangleAndTheClip) {
 
   // A window's paint context clipped to part of its surface.
   Clear();
-  HDC paint = CreateTargetDc(nullptr, bitmap_, POINT{10, 0}, RECT{30, 0, 60, Height});
+  HDC paint =
+      CreateTargetDc(nullptr, bitmap_, POINT{10, 0}, RectRegion::Of(RECT{30, 0, 60, Height}));
   SelectObject(paint, font);
   SetBkMode(paint, TRANSPARENT);
   RECT wide{0, 0, 190, Height};
@@ -227,6 +228,43 @@ TEST_F(FontTest, DrawTextStaysInsideTheRectangleAndTheClip) {
   EXPECT_GE(ink.left, 30);
   EXPECT_LE(ink.right, 60);
   DestroyTargetDc(paint);
+  SelectObject(dc_, previous);
+  DeleteObject(font);
+}
+
+TEST_F(FontTest, TextThroughAClipOfTwoPartsIsTheWholeTextInsideThem) {
+  HFONT font = MakeFont(-40, FW_NORMAL);
+  HFONT previous = SelectObject(dc_, font);
+  SetBkMode(dc_, TRANSPARENT);
+  RECT box{0, 0, Width, Height};
+  auto pixels = [&] {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) out.push_back(GetPixel(dc_, x, y));
+    return out;
+  };
+  Clear();
+  DrawTextW(dc_, u"1234567", -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  const std::vector<COLORREF> whole = pixels();
+  // Two parts that cut glyphs apart, and the paint context of a window over them.
+  RectRegion parts = RectRegion::Of(RECT{40, 10, 95, 50});
+  parts.Add(RECT{120, 30, 190, 70});
+  Clear();
+  HDC paint = CreateTargetDc(nullptr, bitmap_, POINT{0, 0}, parts);
+  SelectObject(paint, font);
+  SetBkMode(paint, TRANSPARENT);
+  DrawTextW(paint, u"1234567", -1, &box, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  DestroyTargetDc(paint);
+  const std::vector<COLORREF> clipped = pixels();
+  int inked = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      const size_t i = size_t(y) * Width + size_t(x);
+      const COLORREF expected = parts.Contains(x, y) ? whole[i] : RGB(255, 255, 255);
+      ASSERT_EQ(clipped[i], expected) << x << "," << y;
+      inked += parts.Contains(x, y) && whole[i] != RGB(255, 255, 255);
+    }
+  EXPECT_GT(inked, 100) << "both parts hold ink";
   SelectObject(dc_, previous);
   DeleteObject(font);
 }

@@ -192,7 +192,7 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
   // A context drawing into a surface it does not own, as a window's paint does:
   // (0, 0) of the context is (2, 1) of the surface, and only {3, 2, 6, 5} may change.
   HBITMAP surface = CreateScreenBitmap(8, 6);
-  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RECT{3, 2, 6, 5});
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RectRegion::Of(RECT{3, 2, 6, 5}));
   HDC view = CreateCompatibleDC(nullptr);
   HBITMAP previous = SelectObject(view, surface);
   Fill(dc, RECT{-10, -10, 100, 100}, RGB(255, 0, 0));
@@ -219,7 +219,7 @@ TEST_F(GdiTest, ContextOriginAndClipLimitEveryDrawing) {
 TEST_F(GdiTest, ClipNarrowsToARectangleAndComesBackToWhatTheContextMayDrawOn) {
   // The context of the test above: (0, 0) is (2, 1) of the surface, {3, 2, 6, 5} its part.
   HBITMAP surface = CreateScreenBitmap(8, 6);
-  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RECT{3, 2, 6, 5});
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{2, 1}, RectRegion::Of(RECT{3, 2, 6, 5}));
   HDC view = CreateCompatibleDC(nullptr);
   HBITMAP previous = SelectObject(view, surface);
   auto drawn = [&](COLORREF color) {
@@ -261,6 +261,113 @@ TEST_F(GdiTest, ClipNarrowsToARectangleAndComesBackToWhatTheContextMayDrawOn) {
   EXPECT_EQ(IntersectClipRect(dc, 0, 0, 1, 1), 0) << "a context no longer alive";
   EXPECT_EQ(SelectClipRgn(dc, nullptr), 0);
   EXPECT_FALSE(RectVisible(dc, &all));
+  SelectObject(view, previous);
+  DeleteDC(view);
+  DeleteObject(surface);
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether a point lies in exactly one part, as a region's parts never overlap.
+int PartsHolding(const RectRegion& region, LONG x, LONG y) {
+  int n = 0;
+  for (const RECT& p : region) n += x >= p.left && x < p.right && y >= p.top && y < p.bottom;
+  return n;
+}
+
+TEST(RectRegion, KeepsApartWhatIsApartAndNeverLosesAPixel) {
+  struct Case {
+    const char* what;
+    std::vector<RECT> added;
+    int parts;
+    RECT bounds;
+  };
+  const Case cases[] = {
+      {"two far apart", {{2, 83, 48, 118}, {7, 11, 233, 35}}, 2, {2, 11, 233, 118}},
+      {"overlapping", {{0, 0, 10, 10}, {5, 5, 20, 20}}, 1, {0, 0, 20, 20}},
+      {"one inside another", {{0, 0, 30, 30}, {5, 5, 10, 10}}, 1, {0, 0, 30, 30}},
+      {"touching edges stay two", {{0, 0, 10, 10}, {10, 0, 20, 10}}, 2, {0, 0, 20, 10}},
+      // The last one joins the first two; the third stays apart.
+      {"a bridge merges what it crosses",
+       {{0, 0, 10, 10}, {30, 0, 40, 10}, {60, 20, 70, 30}, {5, 2, 35, 8}},
+       2,
+       {0, 0, 70, 30}},
+      {"many",
+       {{0, 0, 2, 2},
+        {10, 0, 12, 2},
+        {20, 0, 22, 2},
+        {30, 0, 32, 2},
+        {0, 50, 2, 52},
+        {100, 100, 101, 101}},
+       RectRegion::MaxParts,
+       {0, 0, 101, 101}},
+      {"empty ones add nothing", {{5, 5, 5, 9}, {3, 3, 1, 1}}, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    RectRegion region;
+    for (const RECT& r : c.added) region.Add(r);
+    EXPECT_EQ(region.count, c.parts) << c.what;
+    EXPECT_TRUE(SameRect(region.Bounds(), c.bounds)) << c.what;
+    for (const RECT& r : c.added)
+      for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+          ASSERT_EQ(PartsHolding(region, x, y), 1) << c.what << " at " << x << "," << y;
+  }
+  RectRegion cut = RectRegion::Of(RECT{0, 0, 10, 10});
+  cut.Add(RECT{20, 0, 30, 10});
+  cut.IntersectWith(RECT{5, 5, 25, 8});
+  ASSERT_EQ(cut.count, 2);
+  EXPECT_TRUE(SameRect(cut.parts[0], RECT{5, 5, 10, 8}));
+  EXPECT_TRUE(SameRect(cut.parts[1], RECT{20, 5, 25, 8}));
+  EXPECT_EQ(cut.Kind(), COMPLEXREGION);
+  cut.IntersectWith(RECT{12, 0, 18, 10});
+  EXPECT_EQ(cut.Kind(), NULLREGION);
+}
+
+TEST_F(GdiTest, AClipRegionOfTwoPartsKeepsEveryDrawingToThem) {
+  // A window's context with a two-part clip, (0, 0) at (1, 1) of the surface.
+  HBITMAP surface = CreateScreenBitmap(20, 8);
+  RectRegion parts = RectRegion::Of(RECT{2, 2, 5, 4});
+  parts.Add(RECT{12, 3, 16, 7});
+  HDC dc = CreateTargetDc(nullptr, surface, POINT{1, 1}, parts);
+  HDC view = CreateCompatibleDC(nullptr);
+  HBITMAP previous = SelectObject(view, surface);
+  auto inParts = [&](int x, int y) { return parts.Contains(x, y); };
+  auto only = [&](COLORREF color, auto inside) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 20; ++x)
+        if ((GetPixel(view, x, y) == color) != inside(x, y)) return false;
+    return true;
+  };
+  Fill(dc, RECT{-5, -5, 50, 50}, RGB(255, 0, 0));
+  EXPECT_TRUE(only(RGB(255, 0, 0), inParts)) << "FillRect";
+  HDC source = MemoryDc(30, 10);
+  Fill(source, RECT{0, 0, 30, 10}, RGB(0, 0, 255));
+  BitBlt(dc, -1, -1, 30, 10, source, 0, 0, SRCCOPY);
+  EXPECT_TRUE(only(RGB(0, 0, 255), inParts)) << "BitBlt";
+  EXPECT_NE(GetPixel(dc, 1, 1), CLR_INVALID);
+  EXPECT_EQ(GetPixel(dc, 5, 1), CLR_INVALID) << "between the parts";
+  RECT between{4, 0, 10, 8}, across{0, 0, 19, 2};
+  EXPECT_FALSE(RectVisible(dc, &between));
+  EXPECT_TRUE(RectVisible(dc, &across));
+  // Narrowed to a rectangle that crosses the second part only; SelectClipRgn of no
+  // region gives both back, and a region selected is cut to them.
+  EXPECT_EQ(IntersectClipRect(dc, 6, 0, 13, 4), SIMPLEREGION);  // surface {7, 1, 14, 5}
+  Fill(dc, RECT{-5, -5, 50, 50}, RGB(0, 255, 0));
+  EXPECT_TRUE(
+      only(RGB(0, 255, 0), [](int x, int y) { return x >= 12 && x < 14 && y >= 3 && y < 5; }));
+  EXPECT_EQ(SelectClipRgn(dc, nullptr), COMPLEXREGION);
+  HRGN region = CreateRectRgn(0, 0, 3, 20);  // context units: surface {1, 1, 4, 21}
+  EXPECT_EQ(SelectClipRgn(dc, region), SIMPLEREGION);
+  EXPECT_TRUE(DeleteObject(region)) << "the context holds a copy";
+  Fill(dc, RECT{-5, -5, 50, 50}, RGB(255, 255, 0));
+  EXPECT_TRUE(
+      only(RGB(255, 255, 0), [](int x, int y) { return x >= 2 && x < 4 && y >= 2 && y < 4; }));
+  EXPECT_FALSE(DeleteObject(region)) << "deleted once";
+  EXPECT_EQ(SelectClipRgn(dc, region), 0) << "a region no longer alive";
+  DestroyTargetDc(dc);
   SelectObject(view, previous);
   DeleteDC(view);
   DeleteObject(surface);

@@ -164,6 +164,41 @@ TEST_F(WindowTest, PaintingIsClippedToTheInvalidRectangle) {
   EXPECT_TRUE(Log.empty());
 }
 
+TEST_F(WindowTest, RectanglesInvalidatedApartArePaintedApart) {
+  HWND window = Make();
+  UpdateWindow(window);
+  PaintColor = RGB(0, 0, 255);
+  RECT key{2, 83, 48, 118}, display{7, 11, 100, 35};
+  InvalidateRect(window, &key, FALSE);
+  InvalidateRect(window, &display, FALSE);
+  RECT bounds{};
+  EXPECT_TRUE(GetUpdateRect(window, &bounds, FALSE));
+  EXPECT_EQ(bounds.left, 2);
+  EXPECT_EQ(bounds.top, 11);
+  EXPECT_EQ(bounds.right, 100);
+  EXPECT_EQ(bounds.bottom, 118);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(window, region, FALSE), COMPLEXREGION);
+  UpdateWindow(window);
+  int top = DeviceBarHeight();
+  EXPECT_EQ(Pixel(2, top + 83), 0x0000FFu);
+  EXPECT_EQ(Pixel(99, top + 34), 0x0000FFu);
+  EXPECT_EQ(Pixel(50, top + 60), 0xFF0000u) << "between them, inside their bounds";
+  EXPECT_EQ(GetUpdateRgn(window, region, FALSE), NULLREGION);
+  EXPECT_FALSE(GetUpdateRect(window, &bounds, FALSE));
+  // Overlapping ones are painted as their bounding rectangle.
+  PaintColor = RGB(0, 255, 0);
+  RECT a{10, 10, 20, 20}, b{15, 15, 30, 30};
+  InvalidateRect(window, &a, FALSE);
+  InvalidateRect(window, &b, FALSE);
+  EXPECT_EQ(GetUpdateRgn(window, region, FALSE), SIMPLEREGION);
+  UpdateWindow(window);
+  EXPECT_EQ(Pixel(29, top + 10), 0x00FF00u);
+  EXPECT_EQ(Pixel(30, top + 12), 0x0000FFu);
+  DeleteObject(region);
+  EXPECT_EQ(GetUpdateRgn(window, region, FALSE), 0) << "a region no longer alive";
+}
+
 TEST_F(WindowTest, EraseUsesTheClassBrushAndPaintArrivesWhenIdle) {
   HWND window = Make();
   DevicePump();

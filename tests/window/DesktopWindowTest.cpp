@@ -486,9 +486,15 @@ TEST_F(DesktopWindow, ShowsTheScreenZoomedWithCrispPixels) {
 }
 
 TEST_F(DesktopWindow, ARepaintOfPartOfTheWindowReachesTheScreenWhole) {
-  const RECT part{20, 30, 27, 34};  // client pixels
+  // Client pixels: a part alone, then two far apart in one paint (a key and the
+  // display), each reaching the screen while what lies between keeps its pixels.
+  const RECT parts[] = {{20, 30, 27, 34}, {100, 200, 110, 205}, {5, 10, 9, 12}};
   faceColor = RGB(10, 200, 90);
-  InvalidateRect(window_, &part, FALSE);
+  InvalidateRect(window_, &parts[0], FALSE);
+  UpdateWindow(window_);
+  Pump(0);
+  InvalidateRect(window_, &parts[1], FALSE);
+  InvalidateRect(window_, &parts[2], FALSE);
   UpdateWindow(window_);
   Pump(0);
   POINT origin = WindowOrigin();
@@ -497,11 +503,15 @@ TEST_F(DesktopWindow, ARepaintOfPartOfTheWindowReachesTheScreenWhole) {
   auto shown = [&](int x, int y, int inside = 0) {
     return WindowPixel((origin.x + x) * Zoom + inside, (origin.y + y) * Zoom + inside);
   };
-  EXPECT_EQ(shown(20, 30), 0x0AC85Au);
-  EXPECT_EQ(shown(26, 33, Zoom - 1), 0x0AC85Au) << "the last of the part's last pixel";
-  EXPECT_EQ(shown(19, 30), 0xC81E28u) << "the rest keeps what it showed";
-  EXPECT_EQ(shown(27, 33), 0xC81E28u);
-  EXPECT_EQ(shown(26, 34), 0xC81E28u);
+  for (const RECT& part : parts) {
+    EXPECT_EQ(shown(part.left, part.top), 0x0AC85Au) << part.left;
+    EXPECT_EQ(shown(part.right - 1, part.bottom - 1, Zoom - 1), 0x0AC85Au)
+        << "the last of the part's last pixel, " << part.left;
+    EXPECT_EQ(shown(part.left - 1, part.top), 0xC81E28u) << "the rest keeps what it showed";
+    EXPECT_EQ(shown(part.right, part.bottom - 1), 0xC81E28u) << part.left;
+    EXPECT_EQ(shown(part.right - 1, part.bottom), 0xC81E28u) << part.left;
+  }
+  EXPECT_EQ(shown(50, 100), 0xC81E28u) << "between the two of one paint";
 }
 
 TEST_F(DesktopWindow, KeyOutlinesShowOnlyInTheWindow) {
