@@ -115,7 +115,6 @@ struct FaceFile {
 // search the font-file cache cannot answer; a normal start never maps it.
 struct Fontconfig {
   decltype(&FcInit) init;
-  decltype(&FcFini) fini;
   decltype(&FcWeightFromOpenType) weightFromOpenType;
   decltype(&FcPatternCreate) patternCreate;
   decltype(&FcPatternDestroy) patternDestroy;
@@ -141,7 +140,6 @@ const Fontconfig* LoadFontconfig() {
       complete = complete && function;
     };
     find(fc.init, "FcInit");
-    find(fc.fini, "FcFini");
     find(fc.weightFromOpenType, "FcWeightFromOpenType");
     find(fc.patternCreate, "FcPatternCreate");
     find(fc.patternDestroy, "FcPatternDestroy");
@@ -207,10 +205,10 @@ const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   if (!fc) return nullptr;
   if (!cache.fontconfigStarted) {
     if (!fc->init()) return nullptr;
+    // Started once for the process and never finished: other libraries in it use
+    // the same configuration (the title bar SDL draws on Wayland does), and FcFini
+    // while they hold its caches aborts the program.
     cache.fontconfigStarted = true;
-    // A process that never stops its device still hands fontconfig's memory back.
-    static const bool atExit = std::atexit(FontCacheClear) == 0;
-    (void)atExit;
   }
   FcPattern* pattern = fc->patternCreate();
   if (!pattern) return nullptr;
@@ -484,10 +482,6 @@ void FontCacheClear() {
   if (cache.freetype) {
     FT_Done_FreeType(cache.freetype);
     cache.freetype = nullptr;
-  }
-  if (cache.fontconfigStarted) {
-    LoadFontconfig()->fini();
-    cache.fontconfigStarted = false;
   }
 }
 
