@@ -932,9 +932,11 @@ void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 // Memory that outlives every run by the libraries' design, not ours to free: SDL
 // starts D-Bus with every subsystem and never shuts it down (another part of a
 // process may still use it), and fontconfig keeps what its first match of a pattern
-// builds until FcFini, which the runtime calls only when the device stops. This file
-// is always linked (the device makes its host here), so the hook is always seen.
+// builds for the process, which never finishes it (other libraries share it). This
+// file is always linked (the device makes its host here), so the hooks are always
+// seen. The count of suppressed leaks is not printed: standard error is output.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
