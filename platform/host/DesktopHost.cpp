@@ -934,9 +934,9 @@ void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 // process may still use it), and fontconfig keeps what its first match of a pattern
 // builds for the process, which never finishes it (other libraries share it). This
 // file is always linked (the device makes its host here), so the hooks are always
-// seen. The count of suppressed leaks is not printed: standard error is output.
+// seen. The count of leaks suppressed is not printed: standard error is output.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __asan_default_options() { return "print_suppressions=0"; }
 #endif
