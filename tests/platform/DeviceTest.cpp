@@ -9,6 +9,7 @@
 #include "platform/Gdi.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -36,23 +37,11 @@ class DeviceTest : public ::testing::Test {
     config.dpi = dpi;
     ASSERT_TRUE(DeviceStart(config));
   }
-  void TearDown() override {
-    DeviceStop();
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { DeviceStop(); }
 
   // A private folder of this test, removed after it.
-  std::string Folder() {
-    if (folder_.empty()) {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "vexo-device-XXXXXX").string();
-      if (mkdtemp(pattern.data())) folder_ = pattern;
-      EXPECT_FALSE(folder_.empty());
-    }
-    return folder_;
-  }
-  std::string folder_;
+  std::string Folder() const { return folder_.Path(); }
+  TempFolder folder_{"vexo-device"};
 
   HWND MakeRedWindow() {
     WNDCLASSW wc{};

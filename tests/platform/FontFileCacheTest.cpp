@@ -12,6 +12,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/src/FontCache.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -21,20 +22,16 @@ const std::u16string Sample = u"Wiiiiiiiii";
 
 class FontFileCache : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-fontcache-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
 
-  fs::path CacheFile() const { return folder_ / "cache" / "fonts.cache"; }
+  fs::path CacheFile() const { return Folder() / "cache" / "fonts.cache"; }
+  fs::path Folder() const { return folder_.Path(); }
 
   // As a new run would: starts a device with the cache folder, measures the sample in
   // the bold default face (the display's), stops it and forgets every face.
   int BoldWidth() {
     DeviceConfig config;
-    config.cacheFolder = (folder_ / "cache").string();
+    config.cacheFolder = (Folder() / "cache").string();
     EXPECT_TRUE(DeviceStart(config));
     LOGFONTW lf{};
     lf.lfHeight = -30;
@@ -68,7 +65,7 @@ class FontFileCache : public ::testing::Test {
     return text.substr(0, slash + 1) + file + "\n";
   }
 
-  fs::path folder_;
+  TempFolder folder_{"vexo-fontcache"};
 };
 
 TEST_F(FontFileCache, RemembersTheChoiceAndUsesItWhileFontconfigIsUnchanged) {
@@ -116,7 +113,7 @@ TEST_F(FontFileCache, NothingIsWrittenWithoutACacheFolder) {
   DeleteObject(font);
   ReleaseDC(nullptr, screen);
   DeviceStop();
-  EXPECT_FALSE(fs::exists(folder_ / "cache"));
+  EXPECT_FALSE(fs::exists(Folder() / "cache"));
 }
 
 }  // namespace

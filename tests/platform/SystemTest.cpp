@@ -12,6 +12,7 @@
 #include "platform/Device.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -23,23 +24,11 @@ class SystemTest : public ::testing::Test {
     config.bundledRoot = root;
     ASSERT_TRUE(DeviceStart(config));
   }
-  void TearDown() override {
-    DeviceStop();
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { DeviceStop(); }
 
   // A private folder of this test, removed after it.
-  std::string Folder() {
-    if (folder_.empty()) {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "vexo-system-XXXXXX").string();
-      if (mkdtemp(pattern.data())) folder_ = pattern;
-      EXPECT_FALSE(folder_.empty());
-    }
-    return folder_;
-  }
-  std::string folder_;
+  std::string Folder() const { return folder_.Path(); }
+  TempFolder folder_{"vexo-system"};
 };
 
 std::u16string Separator(int capacity = 10) {
