@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 
 #include "engine/CalcEngine.h"
 #include "engine/EngineHooks.h"
@@ -77,14 +76,14 @@ DeviceConfig ConfigFor(const Options& options) {
   return config;
 }
 
-int RunDriven(const Options& options, std::ostream& out, std::ostream& err) {
+int RunDriven(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   if (!InitInstance(Instance, SW_SHOW)) {
     int code = 0;  // a skin that could not be loaded asked for its status
     DevicePump(0, &code);
     return code;
   }
   if (options.mode == RunMode::Keys) return RunKeys(options.keys, out, err);
-  if (options.scriptPath == "-") return RunScript(std::cin, out, err);
+  if (options.scriptPath == "-") return RunScript(in, out, err);
   std::ifstream script(options.scriptPath);
   if (!script) {
     err << "vexocalc: cannot read the script '" << options.scriptPath << "'\n";
@@ -130,10 +129,17 @@ void ResetProgramState() {
   PressedInside = 0;
 }
 
-int RunApplication(const Options& options, std::ostream& out, std::ostream& err) {
+int RunApplication(const Options& options) {
   if (!StartDevice(ConfigFor(options))) return 1;
-  int code = options.mode == RunMode::Window ? WinMain(Instance, nullptr, nullptr, SW_SHOW)
-                                             : RunDriven(options, out, err);
+  int code = WinMain(Instance, nullptr, nullptr, SW_SHOW);
+  DeviceStop();
+  return code;
+}
+
+int RunDrivenApplication(const Options& options, std::istream& in, std::ostream& out,
+                         std::ostream& err) {
+  if (!StartDevice(ConfigFor(options))) return 1;
+  int code = RunDriven(options, in, out, err);
   DeviceStop();
   return code;
 }

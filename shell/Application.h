@@ -2,12 +2,18 @@
 // options, then the calculator's own start-up and loop, or a script driving it.
 #pragma once
 
+#include <istream>
 #include <ostream>
 
 #include "platform/Device.h"
 #include "shell/CommandLine.h"
 
-int RunApplication(const Options& options, std::ostream& out, std::ostream& err);
+// The calculator in its window; its few error lines go to stderr through stdio.
+int RunApplication(const Options& options);
+// A run driven by --keys or --script (read from `in` when its path is "-"), printing
+// what the keys or the script ask for on `out`.
+int RunDrivenApplication(const Options& options, std::istream& in, std::ostream& out,
+                         std::ostream& err);
 
 // The device described, with the engine's hooks, the key outline painter and the
 // program's instance handle; false when the device cannot start (a line on stderr

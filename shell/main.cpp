@@ -1,6 +1,6 @@
 // vexocalc: the calculator in a window, driven from the command line, or one of
 // its subcommands.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "shell/Language.h"
 #include "shell/SettingsCommand.h"
 #include "shell/SkinCommand.h"
+#include "shell/StandardStreams.h"
 
 #ifndef VEXOCALC_VERSION
 #define VEXOCALC_VERSION "unknown"
@@ -19,24 +20,26 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseCommandLine(args, &options, &error)) {
-    std::cerr << "vexocalc: " << error << '\n';
+    std::fprintf(stderr, "vexocalc: %s\n", error.c_str());
     return 2;
   }
   if (std::string language = SampleLanguageFromEnvironment(); !language.empty())
     options.sampleDictionary = SampleDictionaryFile(BundledDeviceRoot(), language);
+  if (options.mode == RunMode::Window) return RunApplication(options);
+  StandardStreams io;
   switch (options.mode) {
-    case RunMode::Help: PrintUsage(std::cout); return 0;
+    case RunMode::Help: PrintUsage(io.out); return 0;
     case RunMode::Version:
-      std::cout << "vexocalc " VEXOCALC_VERSION
+      io.out << "vexocalc " VEXOCALC_VERSION
                    "\n"
                    "Copyright (c) 2026 The Vexo Calculator developers\n"
                    "MIT License\n";
       return 0;
-    case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, std::cout, std::cerr);
-    case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, std::cout, std::cerr);
-    case RunMode::Window:
+    case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, io.out, io.err);
+    case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, io.out, io.err);
+    case RunMode::Window: return RunApplication(options);
     case RunMode::Keys:
-    case RunMode::Script: return RunApplication(options, std::cout, std::cerr);
+    case RunMode::Script: return RunDrivenApplication(options, io.in, io.out, io.err);
   }
   return 2;
 }

@@ -1,16 +1,14 @@
 #include "platform/src/FontFileCache.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string_view>
 
 #include "platform/Device.h"
+#include "platform/src/TextFile.h"
 
 namespace {
 
@@ -56,16 +54,17 @@ std::string FontconfigFingerprint() {
                                  home + "/.fonts.conf",
                                  home + "/.fonts.conf.d",
                                  home + "/.fonts"};
-  std::ostringstream out;
+  std::string out;
   for (const std::string& path : watched) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-      out << "-;";
+      out += "-;";
       continue;
     }
-    out << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ':' << st.st_size << ';';
+    out += std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ':' +
+           std::to_string(st.st_size) + ';';
   }
-  return out.str();
+  return out;
 }
 
 std::string CacheFolder() { return DeviceConfiguration().cacheFolder; }
@@ -76,11 +75,21 @@ void ReadChoices(Choices& choices) {
   choices.entries.clear();
   choices.fingerprint = CacheFolder().empty() ? "" : FontconfigFingerprint();
   if (choices.fingerprint.empty()) return;
-  std::ifstream file(CacheFolder() + "/" + CacheFileName);
-  std::string header, fingerprint, line;
-  if (!std::getline(file, header) || header != CacheHeader) return;
-  if (!std::getline(file, fingerprint) || fingerprint != choices.fingerprint) return;
-  while (std::getline(file, line)) {
+  std::string text;
+  if (!ReadTextFile(CacheFolder() + "/" + CacheFileName, &text)) return;
+  std::string_view rest = text;
+  auto nextLine = [&rest](std::string_view* line) {
+    if (rest.empty()) return false;
+    size_t end = rest.find('\n');
+    *line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return true;
+  };
+  std::string_view header, fingerprint, entry;
+  if (!nextLine(&header) || header != CacheHeader) return;
+  if (!nextLine(&fingerprint) || fingerprint != choices.fingerprint) return;
+  while (nextLine(&entry)) {
+    const std::string line(entry);
     size_t tab1 = line.find('\t');
     size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
     if (tab2 == std::string::npos) continue;
@@ -104,18 +113,10 @@ bool MakePrivateFolder(const std::string& path) {
 void WriteChoices(const Choices& choices) {
   const std::string folder = CacheFolder();
   if (!MakePrivateFolder(folder)) return;
-  std::string temporary = folder + "/" + CacheFileName + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return;
-  std::ostringstream out;
-  out << CacheHeader << '\n' << choices.fingerprint << '\n';
+  std::string text = std::string(CacheHeader) + '\n' + choices.fingerprint + '\n';
   for (const auto& [request, choice] : choices.entries)
-    out << request << '\t' << choice.index << '\t' << choice.path << '\n';
-  const std::string text = out.str();
-  bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-  written = close(fd) == 0 && written;
-  if (!written || rename(temporary.c_str(), (folder + "/" + CacheFileName).c_str()) != 0)
-    unlink(temporary.c_str());
+    text += request + '\t' + std::to_string(choice.index) + '\t' + choice.path + '\n';
+  ReplaceTextFile(folder + "/" + CacheFileName, text);
 }
 
 }  // namespace

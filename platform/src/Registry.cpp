@@ -367,7 +367,16 @@ std::string WhyNotWritable(const std::string& path) {
   return {};
 }
 
+// SQLite starts each connection's page cache with 20 pages at once (about 90 kB of
+// heap), where the settings store reads a handful; without that first block its
+// pages are allocated as they are read. Has to come before SQLite initialises.
+void ConfigureSqliteOnce() {
+  static const bool configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+  (void)configured;
+}
+
 int OpenConnection(Store& store, const std::string& name, int flags) {
+  ConfigureSqliteOnce();
   int rc = sqlite3_open_v2(name.c_str(), &store.db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(store.db, 1);

@@ -10,16 +10,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/System.h"
+#include "platform/src/TextFile.h"
 
 // The listener is the process that holds an exclusive lock on "<name>.lock" beside
 // its socket "<name>" in a private folder; the lock dies with its process, so a
@@ -126,10 +127,9 @@ std::string HostName() {
 }
 
 std::string ReadRecord(const std::string& record) {
-  std::ifstream in(record);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  std::string text;
+  if (!ReadTextFile(record, &text, PATH_MAX + 1)) return "";
+  return text.substr(0, text.find('\n'));
 }
 
 // The folder recorded in the cache, or a new one made by mkdtemp and recorded.
@@ -162,13 +162,7 @@ std::string RecordedFolder() {
   std::string made = base + "/vexocalc-XXXXXX";
   if (!mkdtemp(made.data()))
     return NoFolder("no private folder can be made in " + base + " (" + std::strerror(errno) + ")");
-  std::string staged = record + "." + std::to_string(getpid());
-  {
-    std::ofstream out(staged, std::ios::trunc);
-    out << made << '\n';
-  }
-  if (rename(staged.c_str(), record.c_str()) != 0) {
-    unlink(staged.c_str());
+  if (!ReplaceTextFile(record, made + '\n')) {
     rmdir(made.c_str());
     return NoFolder("the private folder cannot be recorded in " + recordFolder);
   }
