@@ -13,6 +13,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/src/Host.h"
+#include "platform/src/WindowTree.h"
 #include "platform/Window.h"
 
 namespace {
@@ -92,13 +93,10 @@ void BM_DesktopPresent(benchmark::State& state) {
     state.SkipWithError("the device did not start");
     return;
   }
-  int width = 0, height = 0;
-  std::vector<uint32_t> screen = DeviceScreen(&width, &height);
-  const RECT changed = state.range(0) ? RECT{100, 200, 140, 230} : RECT{0, 0, width, height};
-  for (auto _ : state) {
-    screen[size_t(changed.top) * size_t(width) + size_t(changed.left)] ^= 0xFFFFFF;
-    CurrentHost().Present(screen.data(), width, height, RectRegion::Of(changed));
-  }
+  const ScreenPixels& screen = ComposedScreenPixels();
+  const RECT changed =
+      state.range(0) ? RECT{100, 200, 140, 230} : RECT{0, 0, screen.width, screen.height};
+  for (auto _ : state) CurrentHost().Present(screen, RectRegion::Of(changed));
   Stop();
 }
 BENCHMARK(BM_DesktopPresent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

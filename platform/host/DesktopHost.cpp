@@ -43,6 +43,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/host/Beep.h"
+#include "platform/host/ScaledScreen.h"
 #include "platform/host/WaylandProbe.h"
 #include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
@@ -254,7 +255,8 @@ class DesktopHost final : public Host {
 
   bool ShowsFrames() const override { return true; }
 
-  void Present(const uint32_t* pixels, int width, int height, const RectRegion& changed) override {
+  void Present(const ScreenPixels& screen, const RectRegion& changed) override {
+    const int width = screen.width, height = screen.height;
     if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
     const RECT all{0, 0, width, height};
     // The first frame, and one of another shape, is shown whole.
@@ -264,7 +266,7 @@ class DesktopHost final : public Host {
       area = changed;
       area.IntersectWith(all);
     }
-    frame_ = pixels;
+    frame_ = &screen;
     frameWidth_ = width;
     frameHeight_ = height;
     Show(area);
@@ -469,27 +471,28 @@ class DesktopHost final : public Host {
   }
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
-  const uint32_t* ShownPixels() {
-    if (!overlay_ || !overlayPainter) return frame_;
+  const ScreenPixels& ShownPixels() {
+    if (!overlay_ || !overlayPainter) return *frame_;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, frameWidth_, frameHeight_) : nullptr;
     if (!bitmap) {
       if (dc) DeleteDC(dc);
-      return frame_;
+      return *frame_;
     }
-    for (int y = 0; y < frameHeight_; ++y)
-      std::memcpy(bitmap->bits + size_t(y) * size_t(bitmap->stride),
-                  frame_ + size_t(y) * size_t(frameWidth_), size_t(frameWidth_) * 4);
+    frame_->Compose(RECT{0, 0, frameWidth_, frameHeight_}, reinterpret_cast<uint32_t*>(bitmap->bits),
+                    size_t(bitmap->stride) / 4);
     HBITMAP previous = SelectObject(dc, bitmap);
     overlayPainter(dc);
     SelectObject(dc, previous);
-    overlaid_.resize(size_t(frameWidth_) * size_t(frameHeight_));
+    overlaid_.width = frameWidth_;
+    overlaid_.height = frameHeight_;
+    overlaid_.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
     for (int y = 0; y < frameHeight_; ++y)
-      std::memcpy(overlaid_.data() + size_t(y) * size_t(frameWidth_),
+      std::memcpy(overlaid_.pixels.data() + size_t(y) * size_t(frameWidth_),
                   bitmap->bits + size_t(y) * size_t(bitmap->stride), size_t(frameWidth_) * 4);
     DeleteDC(dc);
     DeleteObject(bitmap);
-    return overlaid_.data();
+    return overlaid_;
   }
 
   void Show() { Show(RectRegion::Of(RECT{0, 0, frameWidth_, frameHeight_})); }
@@ -514,8 +517,9 @@ class DesktopHost final : public Host {
       const RectRegion drawn = whole ? RectRegion::Of(all) : area;
       SDL_Rect sent[RectRegion::MaxParts];
       int count = 0;
+      const ScreenPixels& shown = ShownPixels();
       for (const RECT& part : drawn)
-        if (SDL_Rect r = DrawToSurface(ShownPixels(), part); r.w > 0 && r.h > 0) sent[count++] = r;
+        if (SDL_Rect r = DrawToSurface(shown, part); r.w > 0 && r.h > 0) sent[count++] = r;
       if (!shown_) SDL_ShowWindow(window_);
       if (xDisplay_) putSerial_ = X11NextRequest(xDisplay_);
       if (whole)
@@ -541,18 +545,18 @@ class DesktopHost final : public Host {
     return width == shownWidth_ && height == shownHeight_;
   }
 
-  void DrawToWayland(const uint32_t* pixels) {
+  void DrawToWayland(const ScreenPixels& pixels) {
     if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
     // On a HiDPI output the window has more pixels than points.
     int width = 0, height = 0;
     SDL_GetWindowSizeInPixels(window_, &width, &height);
     int scale = std::max(1, std::min(width / frameWidth_, height / frameHeight_));
-    wayland_->Present(pixels, frameWidth_, frameHeight_, scale);
+    wayland_->Present(pixels, scale);
   }
 
   // Draws the area of the frame (frame pixels) into the window's surface and returns
   // the surface pixels it covers, or an empty rectangle when nothing was drawn.
-  SDL_Rect DrawToSurface(const uint32_t* pixels, const RECT& area) {
+  SDL_Rect DrawToSurface(const ScreenPixels& pixels, const RECT& area) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return SDL_Rect{0, 0, 0, 0};
     shownWidth_ = surface->w;
@@ -562,9 +566,13 @@ class DesktopHost final : public Host {
     bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                   surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     if (!direct) {
+      ScreenCopy copy;
+      copy.width = frameWidth_;
+      copy.height = frameHeight_;
+      copy.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
+      pixels.Compose(RECT{0, 0, frameWidth_, frameHeight_}, copy.pixels.data(), size_t(frameWidth_));
       SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<uint32_t*>(pixels), frameWidth_, frameHeight_, 32, frameWidth_ * 4,
-          SDL_PIXELFORMAT_RGB888);
+          copy.pixels.data(), frameWidth_, frameHeight_, 32, frameWidth_ * 4, SDL_PIXELFORMAT_RGB888);
       if (!source) return SDL_Rect{0, 0, 0, 0};
       SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
       SDL_FillRect(surface, nullptr, 0);
@@ -572,32 +580,27 @@ class DesktopHost final : public Host {
       SDL_FreeSurface(source);
       return SDL_Rect{0, 0, surface->w, surface->h};
     }
+    // A surface smaller than the frame (a window cut by the display) shows its top left.
+    const RECT shown{area.left, area.top, std::min<LONG>(area.right, surface->w / scale),
+                     std::min<LONG>(area.bottom, surface->h / scale)};
+    if (shown.right <= shown.left || shown.bottom <= shown.top) return SDL_Rect{0, 0, 0, 0};
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
     uint32_t opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-    // A surface smaller than the frame (a window cut by the display) shows its top left.
-    int right = std::min(area.right, surface->w / scale);
-    int bottom = std::min(area.bottom, surface->h / scale);
-    size_t bytes = size_t(std::max(0, right - area.left)) * size_t(scale) * 4;
-    auto base = static_cast<uint8_t*>(surface->pixels);
-    for (int y = area.top; y < bottom; ++y) {
-      uint8_t* first =
-          base + size_t(y * scale) * size_t(surface->pitch) + size_t(area.left * scale) * 4;
-      auto row = reinterpret_cast<uint32_t*>(first);
-      const uint32_t* source = pixels + size_t(y) * size_t(frameWidth_) + area.left;
-      for (int x = 0; x < right - area.left; ++x)
-        std::fill_n(row + size_t(x * scale), scale, source[x] | opaque);
-      for (int k = 1; k < scale; ++k)
-        std::memcpy(first + size_t(k) * size_t(surface->pitch), first, bytes);
-    }
+    DrawScaled(pixels, shown, scale, static_cast<uint8_t*>(surface->pixels), size_t(surface->pitch),
+               opaque);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (right <= area.left || bottom <= area.top) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{area.left * scale, area.top * scale, (right - area.left) * scale,
-                    (bottom - area.top) * scale};
+    return SDL_Rect{shown.left * scale, shown.top * scale, (shown.right - shown.left) * scale,
+                    (shown.bottom - shown.top) * scale};
   }
 
-  void DrawWithRenderer(const uint32_t* pixels) {
+  void DrawWithRenderer(const ScreenPixels& pixels) {
     if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels, frameWidth_ * 4);
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+    DrawScaled(pixels, RECT{0, 0, frameWidth_, frameHeight_}, 1, static_cast<uint8_t*>(texels),
+               size_t(pitch), 0);
+    SDL_UnlockTexture(texture_);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     int scale = std::max(1, std::min(outputWidth / frameWidth_, outputHeight / frameHeight_));
@@ -712,7 +715,7 @@ class DesktopHost final : public Host {
       case KeyAction::Outline:
         if (key.repeat) break;
         overlay_ = !overlay_;
-        if (!overlay_) std::vector<uint32_t>().swap(overlaid_);  // its copy only while on
+        if (!overlay_) std::vector<uint32_t>().swap(overlaid_.pixels);  // its copy only while on
         if (shown_) Show();
         break;
     }
@@ -895,11 +898,11 @@ class DesktopHost final : public Host {
   unsigned long putSerial_ = 0, exposeSerial_ = 0;
   int shownWidth_ = 0, shownHeight_ = 0;  // of the window surface last drawn
   int deviceWidth_ = 0, deviceHeight_ = 0, zoom_ = 1;
-  // The last frame presented, the runtime's: it stays as it was until the next
+  // The screen last presented, the runtime's: it keeps its shape until the next
   // present or a change of the screen's shape.
-  const uint32_t* frame_ = nullptr;
+  const ScreenPixels* frame_ = nullptr;
   std::deque<SDL_Event> held_;  // read while sleeping, first in first out
-  std::vector<uint32_t> overlaid_;
+  ScreenCopy overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
   Beeper beeper_;

@@ -14,7 +14,7 @@ namespace {
 class HeadlessHost final : public Host {
  public:
   bool Start(const DeviceConfig&) override { return true; }
-  void Present(const uint32_t*, int, int, const RectRegion&) override {}
+  void Present(const ScreenPixels&, const RectRegion&) override {}
   bool ShowsFrames() const override { return false; }
   void WaitForInput(int timeoutMs) override {
     FileWatchServe();  // saves are seen whenever the device pumps; nothing waits for one

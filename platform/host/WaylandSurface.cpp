@@ -1,5 +1,7 @@
 #include "platform/host/WaylandSurface.h"
 
+#include "platform/host/ScaledScreen.h"
+
 // Here, not in the host: the window system's headers this pulls in redefine
 // compiler feature tests that the host's own code relies on.
 #include <SDL.h>
@@ -84,7 +86,8 @@ void WaylandSurface::Released(void* data, wl_buffer* buffer) {
                          WL_MARSHAL_FLAG_DESTROY);
 }
 
-bool WaylandSurface::Present(const uint32_t* pixels, int width, int height, int scale) {
+bool WaylandSurface::Present(const ScreenPixels& screen, int scale) {
+  const int width = screen.width, height = screen.height;
   // Buffers the compositor has let go of since the last frame.
   wl_.dispatchQueuePending(display_, queue_);
   if (width <= 0 || height <= 0 || scale <= 0) return false;
@@ -102,15 +105,8 @@ bool WaylandSurface::Present(const uint32_t* pixels, int width, int height, int 
     close(fd);
     return false;
   }
-  auto* rows = static_cast<uint32_t*>(mapped);
-  for (int y = 0; y < height; ++y) {
-    uint32_t* row = rows + size_t(y) * size_t(scale) * size_t(shownWidth);
-    for (int x = 0; x < width; ++x)
-      std::fill_n(row + size_t(x) * size_t(scale), scale,
-                  pixels[size_t(y) * size_t(width) + size_t(x)]);
-    for (int copy = 1; copy < scale; ++copy)
-      std::memcpy(row + size_t(copy) * size_t(shownWidth), row, size_t(stride));
-  }
+  DrawScaled(screen, RECT{0, 0, width, height}, scale, static_cast<uint8_t*>(mapped), size_t(stride),
+             0);
   munmap(mapped, size);
   wl_proxy* pool = wl_.marshalFlags(shm_, WL_SHM_CREATE_POOL, wl_.shmPoolInterface,
                                     wl_.getVersion(shm_), 0, nullptr, fd, int32_t(size));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/WaylandClient.h"
+#include "platform/src/Host.h"
 
 struct SDL_Window;
 
@@ -23,9 +24,9 @@ class WaylandSurface {
   // Before SDL closes the display: the objects made here go first.
   ~WaylandSurface();
 
-  // Shows width x height pixels (0x00RRGGBB, rows top first), each as a scale x
-  // scale block; false when no buffer could be made.
-  bool Present(const uint32_t* pixels, int width, int height, int scale);
+  // Shows the screen, each pixel as a scale x scale block; false when no buffer
+  // could be made.
+  bool Present(const ScreenPixels& screen, int scale);
 
  private:
   WaylandSurface() = default;

@@ -12,6 +12,20 @@
 #include "platform/src/RectRegion.h"
 #include "platform/Types.h"
 
+// The device screen as the host reads it, composed on request from the windows'
+// surfaces: the runtime keeps no picture of the whole screen beside them.
+class ScreenPixels {
+ public:
+  int width = 0, height = 0;
+  // The screen's pixels inside area, 0x00RRGGBB, written to out: out is the area's
+  // top left pixel and its rows are stride pixels apart. Nothing is written for the
+  // part of area outside the screen.
+  virtual void Compose(const RECT& area, uint32_t* out, size_t stride) const = 0;
+
+ protected:
+  ~ScreenPixels() = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -19,14 +33,14 @@ class Host {
   // Called once by DeviceStart; false (with a line on stderr) when the host cannot run.
   virtual bool Start(const DeviceConfig& config) = 0;
 
-  // The composed device screen, 0x00RRGGBB, rows top first; after each UpdateWindow
-  // that painted and when the queue goes idle. Only the changed parts (screen pixels)
-  // differ from the last present: the whole screen for the first and after a change
-  // of shape. The host shows it without waiting for a display refresh. The pixels
-  // are the runtime's and stay as they are until the next Present or ScreenResized:
-  // the host may show them again from there (after an exposure) and keeps no copy.
-  virtual void Present(const uint32_t* pixels, int width, int height,
-                       const RectRegion& changed) = 0;
+  // The device screen, after each UpdateWindow that painted and when the queue goes
+  // idle. Only the changed parts (screen pixels) differ from the last present: the
+  // whole screen for the first and after a change of shape. The host shows them
+  // without waiting for a display refresh. The screen is the runtime's and can be
+  // read until the device stops; until the next Present or ScreenResized it has this
+  // shape, and the host may read it again (after an exposure), which shows the
+  // windows as they are then. The host keeps no copy.
+  virtual void Present(const ScreenPixels& screen, const RectRegion& changed) = 0;
   // False for a host with no screen to show: nothing is composed for it, and
   // DeviceScreen composes on request.
   virtual bool ShowsFrames() const = 0;

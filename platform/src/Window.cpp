@@ -65,8 +65,7 @@ struct WindowState {
   POINT lastPoint{0, 0};
   uint64_t beginPaints = 0;
   ATOM nextAtom = 0xC000;
-  std::vector<uint32_t> presented;  // the last composed screen, composed again where it changed
-  int presentedWidth = 0;
+  int presentedWidth = 0, presentedHeight = 0;  // the shape of the last screen presented
 };
 
 WindowState& State() {
@@ -279,18 +278,25 @@ Timer* EarliestTimer() {
   return best;
 }
 
-void BlitSurface(std::vector<uint32_t>& pixels, int width, int height, const WindowObject* w,
-                 POINT at, RECT clip) {
-  RECT screen{0, 0, width, height};
-  RECT area = Intersect(Intersect(clip, screen),
-                        RECT{at.x, at.y, at.x + w->surface.width, at.y + w->surface.height});
+// Where composed pixels go: screen pixel (x, y) of area is origin[(y - area.top) *
+// stride + (x - area.left)].
+struct Canvas {
+  uint32_t* origin;
+  size_t stride;
+  RECT area;
+};
+
+void BlitSurface(const Canvas& canvas, const WindowObject* w, POINT at, RECT clip) {
+  clip = Intersect(clip, canvas.area);
+  RECT area = Intersect(clip, RECT{at.x, at.y, at.x + w->surface.width, at.y + w->surface.height});
   if (!IsEmpty(area) && w->surface.bits) {
     for (int y = area.top; y < area.bottom; ++y) {
       const uint32_t* from = reinterpret_cast<const uint32_t*>(
                                  w->surface.bits + size_t(y - at.y) * size_t(w->surface.stride)) +
                              (area.left - at.x);
-      std::memcpy(&pixels[size_t(y) * size_t(width) + size_t(area.left)], from,
-                  size_t(area.right - area.left) * 4);
+      uint32_t* to = canvas.origin + size_t(y - canvas.area.top) * canvas.stride +
+                     size_t(area.left - canvas.area.left);
+      std::memcpy(to, from, size_t(area.right - area.left) * 4);
     }
   }
   RECT client{at.x + w->clientOrigin.x, at.y + w->clientOrigin.y,
@@ -300,8 +306,7 @@ void BlitSurface(std::vector<uint32_t>& pixels, int width, int height, const Win
   if (IsEmpty(childClip)) return;
   for (const WindowObject* c : w->children)
     if (c->visible)
-      BlitSurface(pixels, width, height, c,
-                  POINT{client.left + c->rect.left, client.top + c->rect.top}, childClip);
+      BlitSurface(canvas, c, POINT{client.left + c->rect.left, client.top + c->rect.top}, childClip);
 }
 
 HWND ChildFromPoint(WindowObject* w, POINT p, POINT at) {
@@ -422,39 +427,59 @@ void NoteSurfaceDrawn(HWND window, const RECT& area) {
 
 namespace {
 
-// The screen's pixels inside the area (already within the screen) composed again
-// from the windows' surfaces: black where no window is, top-most windows last.
-void ComposeArea(std::vector<uint32_t>& pixels, int width, int height, const RECT& area) {
+// The screen's pixels inside the canvas composed from the windows' surfaces: black
+// where no window is, top-most windows last.
+void ComposeArea(const Canvas& canvas) {
+  const RECT& area = canvas.area;
   for (int y = area.top; y < area.bottom; ++y)
-    std::fill_n(pixels.begin() + ptrdiff_t(y) * width + area.left, area.right - area.left, 0u);
+    std::fill_n(canvas.origin + size_t(y - area.top) * canvas.stride, area.right - area.left, 0u);
   for (int pass = 0; pass < 2; ++pass)
     for (WindowObject* w : State().topLevels)
       if (w->visible && w->topmost == (pass == 1))
-        BlitSurface(pixels, width, height, w, POINT{w->rect.left, w->rect.top}, area);
+        BlitSurface(canvas, w, POINT{w->rect.left, w->rect.top}, area);
 }
 
-// Composes the parts of the last presented screen that changed since (all of it for
-// a screen of another shape) and returns them.
-RectRegion ComposeChanged(int width, int height) {
+// The screen the host reads: the windows' surfaces as they are when it asks.
+class ComposedScreen final : public ScreenPixels {
+ public:
+  void Compose(const RECT& area, uint32_t* out, size_t stride) const override {
+    RECT within = Intersect(area, RECT{0, 0, width, height});
+    if (IsEmpty(within)) return;
+    out += size_t(within.top - area.top) * stride + size_t(within.left - area.left);
+    ComposeArea(Canvas{out, stride, within});
+  }
+};
+
+
+// The parts of the screen that changed since the last present: all of it for the
+// first and for a screen of another shape.
+RectRegion TakeChangedParts(int width, int height) {
   WindowState& s = State();
   RECT screen{0, 0, width, height};
-  bool sameShape = s.presentedWidth == width && s.presented.size() == size_t(width) * height;
+  bool sameShape = s.presentedWidth == width && s.presentedHeight == height;
   RectRegion changed = s.changedArea;
   changed.IntersectWith(screen);
   if (!sameShape || s.wholeScreenChanged) changed = RectRegion::Of(screen);
   s.wholeScreenChanged = false;
   s.changedArea = RectRegion();
-  if (!sameShape) s.presented.assign(size_t(width) * size_t(height), 0);
   s.presentedWidth = width;
-  for (const RECT& part : changed) ComposeArea(s.presented, width, height, part);
+  s.presentedHeight = height;
   return changed;
 }
 
 }  // namespace
 
+const ScreenPixels& ComposedScreenPixels() {
+  static ComposedScreen screen;
+  ScreenShape shape = CurrentScreen();
+  screen.width = shape.width;
+  screen.height = shape.height;
+  return screen;
+}
+
 void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
   pixels.assign(size_t(width) * size_t(height), 0);
-  ComposeArea(pixels, width, height, RECT{0, 0, width, height});
+  ComposeArea(Canvas{pixels.data(), size_t(width), RECT{0, 0, width, height}});
 }
 
 void PresentIfChanged(bool busy) {
@@ -468,9 +493,9 @@ void PresentIfChanged(bool busy) {
   s.screenChanged = false;
   ScreenShape shape = CurrentScreen();
   if (shape.width <= 0 || shape.height <= 0) return;
-  const RectRegion changed = ComposeChanged(shape.width, shape.height);
+  const RectRegion changed = TakeChangedParts(shape.width, shape.height);
   if (changed.Empty()) return;
-  host.Present(s.presented.data(), shape.width, shape.height, changed);
+  host.Present(ComposedScreenPixels(), changed);
   s.lastPresentMs = now;
   s.presentedOnce = true;
 }

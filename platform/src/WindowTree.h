@@ -14,6 +14,8 @@
 #include "platform/src/GdiObjects.h"
 #include "platform/Types.h"
 
+class ScreenPixels;
+
 struct WindowClass {
   std::u16string name;
   UINT style = 0;
@@ -71,6 +73,8 @@ inline constexpr uint64_t FrameIntervalMs = 15;
 // each repaints, and the loop's next idle moment shows the turned screen once, whole.
 void HoldBusyPresents(bool held);
 void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height);
+// The screen of the current shape, composed from the windows' surfaces as a host reads it.
+const ScreenPixels& ComposedScreenPixels();
 HACCEL LastLoadedAccelerators();
 
 // Frees every window, class, timer and queued message (DeviceStop).
