@@ -277,6 +277,13 @@ class DesktopHost final : public Host {
     beeper_.Reap();
     SDL_Event event;
     const bool held = !held_.empty();
+    // The runtime waits only once it has taken every message: a burst of keys that
+    // waited here and in its queue is over, and what their queues took is given back.
+    if (!held && burstHeld_) {
+      malloc_trim(0);
+      burstHeld_ = false;
+    }
+    if (held_.size() >= BurstEvents) burstHeld_ = true;
     while (!held_.empty()) {
       event = held_.front();
       held_.pop_front();
@@ -902,6 +909,10 @@ class DesktopHost final : public Host {
   // present or a change of the screen's shape.
   const ScreenPixels* frame_ = nullptr;
   std::deque<SDL_Event> held_;  // read while sleeping, first in first out
+  // Events held at once that make a burst (about 32 typed keys, each a press and
+  // its text), whose memory is given back once all have been taken.
+  static constexpr size_t BurstEvents = 64;
+  bool burstHeld_ = false;
   ScreenCopy overlaid_;
   int frameWidth_ = 0, frameHeight_ = 0;
 
