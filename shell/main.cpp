@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     case RunMode::Help: PrintUsage(io.out); return 0;
     case RunMode::Version:
       io.out << "vexocalc " VEXOCALC_VERSION
-                   "\n"
-                   "Copyright (c) 2026 The Vexo Calculator developers\n"
-                   "MIT License\n";
+                "\n"
+                "Copyright (c) 2026 The Vexo Calculator developers\n"
+                "MIT License\n";
       return 0;
     case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, io.out, io.err);
     case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, io.out, io.err);

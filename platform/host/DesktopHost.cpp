@@ -486,8 +486,8 @@ class DesktopHost final : public Host {
       if (dc) DeleteDC(dc);
       return *frame_;
     }
-    frame_->Compose(RECT{0, 0, frameWidth_, frameHeight_}, reinterpret_cast<uint32_t*>(bitmap->bits),
-                    size_t(bitmap->stride) / 4);
+    frame_->Compose(RECT{0, 0, frameWidth_, frameHeight_},
+                    reinterpret_cast<uint32_t*>(bitmap->bits), size_t(bitmap->stride) / 4);
     HBITMAP previous = SelectObject(dc, bitmap);
     overlayPainter(dc);
     SelectObject(dc, previous);
@@ -577,9 +577,11 @@ class DesktopHost final : public Host {
       copy.width = frameWidth_;
       copy.height = frameHeight_;
       copy.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
-      pixels.Compose(RECT{0, 0, frameWidth_, frameHeight_}, copy.pixels.data(), size_t(frameWidth_));
-      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-          copy.pixels.data(), frameWidth_, frameHeight_, 32, frameWidth_ * 4, SDL_PIXELFORMAT_RGB888);
+      pixels.Compose(RECT{0, 0, frameWidth_, frameHeight_}, copy.pixels.data(),
+                     size_t(frameWidth_));
+      SDL_Surface* source =
+          SDL_CreateRGBSurfaceWithFormatFrom(copy.pixels.data(), frameWidth_, frameHeight_, 32,
+                                             frameWidth_ * 4, SDL_PIXELFORMAT_RGB888);
       if (!source) return SDL_Rect{0, 0, 0, 0};
       SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
       SDL_FillRect(surface, nullptr, 0);

@@ -30,7 +30,8 @@ void DrawScaled(const ScreenPixels& screen, const RECT& area, int scale, uint8_t
     for (int y = top; y < bottom; ++y) {
       const uint32_t* from = band.data() + size_t(y - top) * size_t(width);
       uint32_t* row = at(area.left, y);
-      for (int x = 0; x < width; ++x) std::fill_n(row + size_t(x) * size_t(scale), scale, from[x] | opaque);
+      for (int x = 0; x < width; ++x)
+        std::fill_n(row + size_t(x) * size_t(scale), scale, from[x] | opaque);
       for (int k = 1; k < scale; ++k)
         std::memcpy(reinterpret_cast<uint8_t*>(row) + size_t(k) * pitch, row,
                     size_t(width) * size_t(scale) * 4);
@@ -44,6 +45,5 @@ void ScreenCopy::Compose(const RECT& area, uint32_t* out, size_t stride) const {
   if (right <= left) return;
   for (int y = top; y < bottom; ++y)
     std::memcpy(out + size_t(y - area.top) * stride + size_t(left - area.left),
-                pixels.data() + size_t(y) * size_t(width) + size_t(left),
-                size_t(right - left) * 4);
+                pixels.data() + size_t(y) * size_t(width) + size_t(left), size_t(right - left) * 4);
 }

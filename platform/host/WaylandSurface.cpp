@@ -105,8 +105,8 @@ bool WaylandSurface::Present(const ScreenPixels& screen, int scale) {
     close(fd);
     return false;
   }
-  DrawScaled(screen, RECT{0, 0, width, height}, scale, static_cast<uint8_t*>(mapped), size_t(stride),
-             0);
+  DrawScaled(screen, RECT{0, 0, width, height}, scale, static_cast<uint8_t*>(mapped),
+             size_t(stride), 0);
   munmap(mapped, size);
   wl_proxy* pool = wl_.marshalFlags(shm_, WL_SHM_CREATE_POOL, wl_.shmPoolInterface,
                                     wl_.getVersion(shm_), 0, nullptr, fd, int32_t(size));

@@ -371,7 +371,8 @@ std::string WhyNotWritable(const std::string& path) {
 // heap), where the settings store reads a handful; without that first block its
 // pages are allocated as they are read. Has to come before SQLite initialises.
 void ConfigureSqliteOnce() {
-  static const bool configured = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+  static const bool configured =
+      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
   (void)configured;
 }
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/System.h"
 #include "platform/src/TextFile.h"
+#include "platform/System.h"
 
 // The listener is the process that holds an exclusive lock on "<name>.lock" beside
 // its socket "<name>" in a private folder; the lock dies with its process, so a

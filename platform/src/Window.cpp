@@ -306,7 +306,8 @@ void BlitSurface(const Canvas& canvas, const WindowObject* w, POINT at, RECT cli
   if (IsEmpty(childClip)) return;
   for (const WindowObject* c : w->children)
     if (c->visible)
-      BlitSurface(canvas, c, POINT{client.left + c->rect.left, client.top + c->rect.top}, childClip);
+      BlitSurface(canvas, c, POINT{client.left + c->rect.left, client.top + c->rect.top},
+                  childClip);
 }
 
 HWND ChildFromPoint(WindowObject* w, POINT p, POINT at) {
@@ -449,7 +450,6 @@ class ComposedScreen final : public ScreenPixels {
     ComposeArea(Canvas{out, stride, within});
   }
 };
-
 
 // The parts of the screen that changed since the last present: all of it for the
 // first and for a screen of another shape.

@@ -28,9 +28,9 @@ TEST(ScaledScreen, EachPixelOfTheAreaBecomesAScaledBlockAndNothingElseIsWritten)
     RECT area;
   };
   const Case cases[] = {
-      {1, 0, RECT{2, 3, 9, 7}},            // straight into the picture
+      {1, 0, RECT{2, 3, 9, 7}},              // straight into the picture
       {1, 0xFF000000u, RECT{0, 0, 10, 40}},  // alpha or-ed in: through the bands
-      {2, 0, RECT{1, 5, 8, 39}},           // taller than a band, not band-aligned
+      {2, 0, RECT{1, 5, 8, 39}},             // taller than a band, not band-aligned
       {3, 0xFF000000u, RECT{4, 16, 5, 33}},  // one column, starting on a band edge
   };
   const ScreenCopy screen = NumberedScreen(10, 40);
@@ -46,8 +46,8 @@ TEST(ScaledScreen, EachPixelOfTheAreaBecomesAScaledBlockAndNothingElseIsWritten)
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const int sx = x / c.scale, sy = y / c.scale;
-        const bool inside = x < screen.width * c.scale && sx >= c.area.left &&
-                            sx < c.area.right && sy >= c.area.top && sy < c.area.bottom;
+        const bool inside = x < screen.width * c.scale && sx >= c.area.left && sx < c.area.right &&
+                            sy >= c.area.top && sy < c.area.bottom;
         const uint32_t expected = inside ? uint32_t(sy * 1000 + sx) | c.opaque : Untouched;
         if (picture[size_t(y) * size_t(width) + size_t(x)] != expected && wrong++ < 3)
           ADD_FAILURE() << "picture pixel " << x << ',' << y;
