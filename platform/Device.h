@@ -33,6 +33,10 @@ struct DeviceConfig {
   std::string cacheFolder;          // what speeds up the next start is kept here ("" = nothing)
 };
 
+// Makes each missing folder of path (mode 0700: the user's own data); false when
+// one cannot be made. Folders already there are left as they are.
+bool MakePrivateFolders(const std::string& path);
+
 bool DeviceStart(const DeviceConfig& config);  // false with a line on stderr (no display, ...)
 void DeviceStop();
 const DeviceConfig& DeviceConfiguration();

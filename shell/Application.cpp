@@ -35,15 +35,6 @@ std::string ExecutableFolder() {
   return exe.substr(0, exe.find_last_of('/'));
 }
 
-// Makes each missing folder of path with mode 0700 (the user's private data).
-void MakePrivateFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
-    if (slash == std::string::npos) return;
-  }
-}
-
 DeviceConfig ConfigFor(const Options& options) {
   DeviceConfig config;
   config.host = options.headless ? HostKind::Headless : HostKind::Desktop;

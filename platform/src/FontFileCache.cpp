@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/Device.h"
-#include "platform/src/TextFile.h"
+#include "platform/src/UserFiles.h"
 
 namespace {
 
@@ -101,18 +101,11 @@ void ReadChoices(Choices& choices) {
   }
 }
 
-bool MakePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return false;
-  return MakePrivateFolder(path.substr(0, slash)) && mkdir(path.c_str(), 0700) == 0;
-}
-
 // Written whole to a temporary file and renamed over the old one, so a reader
 // never sees half a cache.
 void WriteChoices(const Choices& choices) {
   const std::string folder = CacheFolder();
-  if (!MakePrivateFolder(folder)) return;
+  if (!MakePrivateFolders(folder)) return;
   std::string text = std::string(CacheHeader) + '\n' + choices.fingerprint + '\n';
   for (const auto& [request, choice] : choices.entries)
     text += request + '\t' + std::to_string(choice.index) + '\t' + choice.path + '\n';

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/src/TextFile.h"
+#include "platform/Device.h"
+#include "platform/src/UserFiles.h"
 #include "platform/System.h"
 
 // The listener is the process that holds an exclusive lock on "<name>.lock" beside
@@ -110,14 +111,6 @@ bool IsPrivateFolderOfOurs(const std::string& folder, bool mend) {
 }
 
 // Makes each missing folder of path with mode 0700.
-bool MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    std::string prefix = path.substr(0, slash);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
@@ -144,7 +137,7 @@ std::string RecordedFolder() {
         "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
         "record a private one in");
   std::string recordFolder = cache + "/vexocalc";
-  if (!MakeFolders(recordFolder) || !IsPrivateFolderOfOurs(recordFolder, true))
+  if (!MakePrivateFolders(recordFolder) || !IsPrivateFolderOfOurs(recordFolder, true))
     return NoFolder("there is no runtime folder ($XDG_RUNTIME_DIR) and " + recordFolder +
                     " is not a private folder of this user");
   const std::string record = recordFolder + "/instance-folder-" + HostName();

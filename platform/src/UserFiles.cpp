@@ -1,10 +1,13 @@
-#include "platform/src/TextFile.h"
+#include "platform/src/UserFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/Device.h"
 
 bool ReadTextFile(const std::string& path, std::string* text, size_t maxBytes) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -46,4 +49,12 @@ bool ReplaceTextFile(const std::string& path, const std::string& text) {
     return false;
   }
   return true;
+}
+
+bool MakePrivateFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
 }

@@ -1,5 +1,6 @@
 // Small text files the runtime keeps for itself (the font-file cache, the record of
-// a private runtime folder), read and written with plain system calls.
+// a private runtime folder), read and written with plain system calls. The private
+// folders they live in are made by MakePrivateFolders (platform/Device.h).
 #pragma once
 
 #include <string>
