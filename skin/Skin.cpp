@@ -68,6 +68,14 @@ bool Skin::KeyRect(KeyCode code, RECT* rect) const {
   return i >= 0;
 }
 
+bool DecodeSkinFile(const Text& path, SkinBitmap& image, ImageFileStamp& stamp) {
+  HBITMAP decoded = SHLoadImageFile(path.c_str(), &stamp);
+  if (!decoded) return false;
+  const bool copied = image.CopyFrom(decoded);
+  DeleteObject(decoded);
+  return copied;
+}
+
 bool Skin::LoadSkinImage(const Text& path) {
   ImageFileStamp stamp;
   if (!SHImageFileStamp(path.c_str(), &stamp)) return false;
@@ -82,12 +90,8 @@ bool Skin::LoadSkinImage(const Text& path) {
   // decoder needs memory.
   spareImage.Release();
   spareStamp = ImageFileStamp{};
-  HBITMAP decoded = SHLoadImageFile(path.c_str(), &stamp);
-  if (!decoded) return false;
   SkinBitmap fresh;
-  const bool copied = fresh.CopyFrom(decoded);
-  DeleteObject(decoded);
-  if (!copied) return false;
+  if (!DecodeSkinFile(path, fresh, stamp)) return false;
   if (imageStamp.settled && imageStamp.hostPath != stamp.hostPath) SwapWithSpare();
   TakeImage(fresh, stamp);
   return true;

@@ -103,6 +103,9 @@ struct SkinLoad {
 SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face);
 // The device path of the skin file for the screen's current shape and resolution.
 Text SkinFilePath();
+// The file at a device path decoded by the shell's image loader into a 24-bit image,
+// with the stamp of the very file decoded; false when it cannot be.
+bool DecodeSkinFile(const Text& path, SkinBitmap& image, ImageFileStamp& stamp);
 // Loads the file again while the face is shown, for an author editing it: the file
 // goes into a new image, and only when it loads is that image swapped in and the
 // key rectangles, the face background and the display font made again. A file that

@@ -1,16 +1,12 @@
-#include "platform/Gdi.h"
-#include "platform/Image.h"
 #include "skin/Skin.h"
 
 bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
   ImageFileStamp stamp;
-  HBITMAP decoded = SHLoadImageFile(path.c_str(), &stamp);
-  if (!decoded) return false;
   SkinBitmap fresh;
-  const bool copied = fresh.CopyFrom(decoded);
-  DeleteObject(decoded);
   // An image too narrow for three panels has no face to show: keep the old one.
-  if (!copied || !fresh.HasPixels() || fresh.width / 3 <= 0 || fresh.height <= 0) return false;
+  if (!DecodeSkinFile(path, fresh, stamp) || !fresh.HasPixels() || fresh.width / 3 <= 0 ||
+      fresh.height <= 0)
+    return false;
 
   skin.TakeImage(fresh, stamp);
   RebuildFaceBackground(skin, face);
