@@ -846,6 +846,9 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_INVALID_PARAMETER;
+  // What the connection knows is what the store holds once it has the write lock; a
+  // store in memory, which no other connection reaches, needs no transaction for a
+  // value it already holds.
   if (!KnowsTheStore(*store))
     if (LONG err = BeginWrite(*store)) return err;
   auto& knownValues = store->known.values;
