@@ -354,7 +354,10 @@ std::vector<uint32_t> DeviceScreen(int* width, int* height) {
   ScreenShape s = CurrentScreen();
   if (width) *width = TheDevice().started ? s.width : 0;
   if (height) *height = TheDevice().started ? s.height : 0;
-  if (TheDevice().started) ComposeScreen(pixels, s.width, s.height);
+  if (TheDevice().started) {
+    pixels.resize(size_t(s.width) * size_t(s.height));
+    ComposedScreenPixels().Compose(RECT{0, 0, s.width, s.height}, pixels.data(), size_t(s.width));
+  }
   return pixels;
 }
 

@@ -477,11 +477,6 @@ const ScreenPixels& ComposedScreenPixels() {
   return screen;
 }
 
-void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height) {
-  pixels.assign(size_t(width) * size_t(height), 0);
-  ComposeArea(Canvas{pixels.data(), size_t(width), RECT{0, 0, width, height}});
-}
-
 void PresentIfChanged(bool busy) {
   WindowState& s = State();
   Host& host = CurrentHost();

@@ -72,7 +72,6 @@ inline constexpr uint64_t FrameIntervalMs = 15;
 // While held, busy presents show nothing: a rotation lays every window out anew and
 // each repaints, and the loop's next idle moment shows the turned screen once, whole.
 void HoldBusyPresents(bool held);
-void ComposeScreen(std::vector<uint32_t>& pixels, int width, int height);
 // The screen of the current shape, composed from the windows' surfaces as a host reads it.
 const ScreenPixels& ComposedScreenPixels();
 HACCEL LastLoadedAccelerators();
