@@ -131,46 +131,12 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
       {"type 4sq\n", "c"},              // an error message cleared
       {"type 4sq\n", "5"},              // a key refused in an error
   };
-  // The face as the screen shows it and as PaintFace composes it whole, rows top first,
-  // as far as the window shows it (the menu bar covers its foot).
-  auto rows = [] {
-    RECT client{};
-    GetClientRect(MainWindow(), &client);
-    return std::min<int>(client.bottom, TheSkin.image.height);
-  };
-  auto shown = [&] {
-    RECT window{};
-    GetWindowRect(MainWindow(), &window);
-    std::vector<COLORREF> face;
-    int w = 0, h = 0;
-    std::vector<uint32_t> screen = DeviceScreen(&w, &h);
-    for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) {
-        uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
-        face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-      }
-    return face;
-  };
-  auto composed = [&] {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
-    HBITMAP previous = SelectObject(dc, bitmap);
-    TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
-                      PressedInside);
-    std::vector<COLORREF> face;
-    for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return face;
-  };
   for (const Case& c : cases) {
     Start();
     Run(c.before);
     for (const std::string step : {std::string("down ") + c.key, std::string("up")}) {
       Run(step + "\n");
-      EXPECT_EQ(shown(), composed()) << c.before << step;
+      EXPECT_EQ(ShownFace(), ComposedFace()) << c.before << step;
     }
     Stop();
   }
