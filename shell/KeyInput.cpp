@@ -100,3 +100,8 @@ void ReleaseKey(HWND window) {
   if (!Engine.IsInError()) SaveState(Engine);
   ReleaseCapture();
 }
+
+void RepaintDisplay(HWND window) {
+  Invalidate(window, 'e');
+  UpdateWindow(window);
+}
