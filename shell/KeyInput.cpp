@@ -83,9 +83,11 @@ void TrackPress(HWND window, int x, int y) {
 
 void ReleaseKey(HWND window) {
   Tooltip.Stop();
+  // The command may name the key that shows it in place of the one pressed (','
+  // shows as '.'); the pressed one was painted pressed wherever the skin has it.
+  const KeyCode pressed = PressedKey;
   if (PressedKey != 0 && PressedInside == 1) {
     if (!Engine.IsInError() || PressedKey == 'c' || PressedKey == 'C') {
-      KeyCode pressed = PressedKey;
       PressedKey = Engine.HandleKey(PressedKey);
       if (IsMemoryCommand(pressed)) Invalidate(window, 'n');
     } else {
@@ -93,6 +95,7 @@ void ReleaseKey(HWND window) {
       MessageBeep(0);
     }
   }
+  Invalidate(window, pressed);
   Invalidate(window, PressedKey);
   Invalidate(window, 'e');
   PressedKey = 0;

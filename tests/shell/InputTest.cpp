@@ -142,6 +142,24 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
   }
 }
 
+// The comma key's code runs the point's command, and the face then shows the
+// point key: the comma's own picture, where a skin shows it, must come up too.
+TEST_F(InputTest, TheCommaComesUpWhereTheSkinShowsIt) {
+  const char* const presses[] = {"type ,", "tap ,", "separator ,\ntype ,"};
+  DeviceConfig config = Config();
+  config.width = 480;
+  config.height = 800;
+  for (const char* press : presses) {
+    ASSERT_TRUE(Start(config));
+    RECT comma{};
+    TheSkin.KeyRect(',', &comma);
+    ASSERT_LT(comma.top, FaceRows()) << "the comma picture lies out of sight";
+    Run(std::string(press) + "\n");
+    EXPECT_EQ(StalePixels(), 0) << press;
+    Stop();
+  }
+}
+
 TEST_F(InputTest, SeparatorChangeReachesDisplayAndCopy) {
   Start();
   EXPECT_EQ(Run("type 1.5\nseparator ,\ndisplay\ncopy\n"), "1,5\n1,5\n");
