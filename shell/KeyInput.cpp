@@ -30,6 +30,14 @@ void Invalidate(HWND window, KeyCode key) {
   InvalidateRect(window, &rect, FALSE);
 }
 
+// The indicator's picture may be larger than the key it is drawn on: a memory
+// command repaints both, or a picture that goes leaves its edges behind.
+void InvalidateMemoryIndicator(HWND window) {
+  Invalidate(window, 'n');
+  RECT shown = TheSkin.MemoryIndicatorRect();
+  InvalidateRect(window, &shown, FALSE);
+}
+
 bool IsMemoryCommand(KeyCode key) {
   switch (key) {
     case 'l':
@@ -89,7 +97,7 @@ void ReleaseKey(HWND window) {
   if (PressedKey != 0 && PressedInside == 1) {
     if (!Engine.IsInError() || PressedKey == 'c' || PressedKey == 'C') {
       PressedKey = Engine.HandleKey(PressedKey);
-      if (IsMemoryCommand(pressed)) Invalidate(window, 'n');
+      if (IsMemoryCommand(pressed)) InvalidateMemoryIndicator(window);
     } else {
       Invalidate(window, PressedKey);
       MessageBeep(0);

@@ -38,6 +38,9 @@ class Skin {
   // The rectangle of a key code; false and {0, 0, 0, 0} for a code outside the
   // table; true and {0, 0, 0, 0} for a key the skin does not paint.
   bool KeyRect(KeyCode code, RECT* rect) const;
+  // Where the memory indicator shows: the 'm' picture, in its own size, with its
+  // top-left corner on that of the 'n' key, which it may overreach.
+  RECT MemoryIndicatorRect() const;
 
   // Makes the image the picture of the file at a device path, with its key
   // rectangles. The file is looked up every time and decoded, unless it is the file

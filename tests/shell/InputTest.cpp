@@ -6,6 +6,7 @@
 #include "platform/Gdi.h"
 #include "platform/Registry.h"
 #include "shell/HoldTooltip.h"
+#include "tests/skin/SkinFixture.h"
 
 namespace {
 
@@ -157,6 +158,29 @@ TEST_F(InputTest, TheCommaComesUpWhereTheSkinShowsIt) {
     Run(std::string(press) + "\n");
     EXPECT_EQ(StalePixels(), 0) << press;
     Stop();
+  }
+}
+
+// A memory indicator picture larger than the memory key it is drawn on: the face
+// shows all of it while the memory holds a value, and none of it once cleared.
+TEST_F(InputTest, AMemoryIndicatorLargerThanItsKeyShowsAndGoesWhole) {
+  constexpr int P = 240, H = 200;
+  Picture skin(3 * P, H, 0x204060);
+  skin.Fill(P, 0, 2 * P - 1, H - 1, 0xE0C080);  // the pressed face
+  skin.Fill(2 * P, 0, 3 * P - 1, H - 1, 0);     // the key map
+  skin.Fill(2 * P + 10, 10, 2 * P + 229, 49, ColorOf('e'));
+  skin.Fill(2 * P + 10, 60, 2 * P + 49, 99, ColorOf('n'));
+  skin.Fill(2 * P + 60, 110, 2 * P + 189, 189, ColorOf('m'));  // 130 x 80, 'n' is 40 x 40
+  const std::filesystem::path windows = std::filesystem::path(TempDir()) / "user/Windows";
+  std::filesystem::create_directories(windows);
+  std::ofstream(windows / "VexoCalc_P.gif", std::ios::binary) << skin.Bmp();
+  DeviceConfig config = Config();
+  config.userRoot = (std::filesystem::path(TempDir()) / "user").string();
+  ASSERT_TRUE(Start(config));
+
+  for (const char* keys : {"5m", "l", "5M", "L"}) {
+    Run(std::string("type ") + keys + "\n");
+    EXPECT_EQ(StalePixels(), 0) << keys;
   }
 }
 
