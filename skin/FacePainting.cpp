@@ -91,6 +91,12 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
   DeleteObject(region);
 }
 
+RECT Skin::MemoryIndicatorRect() const {
+  const RECT m = RectOf(*this, 'm');
+  const RECT n = RectOf(*this, 'n');
+  return RECT{n.left, n.top, n.left + (m.right - m.left), n.top + (m.bottom - m.top)};
+}
+
 void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
                      int32_t pressed) {
   RECT d = RectOf(*this, 'e');
@@ -112,8 +118,8 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
 
   if (hasImage && memoryShown != 0) {
     const RECT m = RectOf(*this, 'm');
-    const RECT i = RectOf(*this, 'n');
-    image.BlitTo(dc, i.left, i.top, p + m.left, m.top, m.right - m.left, m.bottom - m.top);
+    const RECT i = MemoryIndicatorRect();
+    image.BlitTo(dc, i.left, i.top, p + m.left, m.top, i.right - i.left, i.bottom - i.top);
   }
 
   RECT k{};

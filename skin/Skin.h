@@ -38,6 +38,9 @@ class Skin {
   // The rectangle of a key code; false and {0, 0, 0, 0} for a code outside the
   // table; true and {0, 0, 0, 0} for a key the skin does not paint.
   bool KeyRect(KeyCode code, RECT* rect) const;
+  // Where the memory indicator shows: the 'm' picture, in its own size, with its
+  // top-left corner on that of the 'n' key, which it may overreach.
+  RECT MemoryIndicatorRect() const;
 
   // Makes the image the picture of the file at a device path, with its key
   // rectangles. The file is looked up every time and decoded, unless it is the file
@@ -106,12 +109,23 @@ Text SkinFilePath();
 // The file at a device path decoded by the shell's image loader into a 24-bit image,
 // with the stamp of the very file decoded; false when it cannot be.
 bool DecodeSkinFile(const Text& path, SkinBitmap& image, ImageFileStamp& stamp);
+// The rectangles of the keys in an image's key map panel, found as a skin finds its
+// own (Skin::BuildKeyRects), for a picture not yet taken into a skin.
+void FindKeyRects(const SkinBitmap& image, int32_t panelWidth, RECT (&rects)[KeyCount]);
+// What a reload made of the saved file: taken, or kept out and why.
+enum class ReloadOutcome {
+  Reloaded,
+  Unreadable,  // not decodable, or too narrow for three panels
+  NoDisplay,   // the key map has no display area
+  NoKeys,      // the key map has the display area and no key
+};
 // Loads the file again while the face is shown, for an author editing it: the file
-// goes into a new image, and only when it loads is that image swapped in and the
-// key rectangles, the face background and the display font made again. A file that
-// cannot be loaded (half written, say) leaves the skin as it was and returns false;
-// unlike LoadSkin it shows nothing and ends nothing.
-bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
+// goes into a new image, and only when it loads and its key map has the display
+// area and a key is that image swapped in and the key rectangles, the face
+// background and the display font made again. Any other file (half written, or one
+// whose key map colours moved) leaves the skin as it was; unlike LoadSkin it shows
+// nothing and ends nothing.
+ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
 // The normal face again in the screen's format, for the skin's current image.
 void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.

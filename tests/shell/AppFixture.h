@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/CalcEngine.h"
 #include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
+#include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -73,6 +76,49 @@ class AppFixture : public ::testing::Test {
   }
   std::string Display() { return Run("display\n"); }
   const std::string& LastError() const { return lastError_; }
+
+  // The face as the screen shows it, and as PaintFace composes it whole for the
+  // state of now, rows top first, as far as the window shows it (the menu bar
+  // covers its foot). Partial repaints are right when the two are equal.
+  static std::vector<COLORREF> ShownFace() {
+    RECT window{};
+    GetWindowRect(MainWindow(), &window);
+    std::vector<COLORREF> face;
+    int w = 0, h = 0;
+    std::vector<uint32_t> screen = DeviceScreen(&w, &h);
+    for (int y = 0; y < FaceRows(); ++y)
+      for (int x = 0; x < TheSkin.panelWidth; ++x) {
+        uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
+        face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
+      }
+    return face;
+  }
+  static std::vector<COLORREF> ComposedFace() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+    HBITMAP previous = SelectObject(dc, bitmap);
+    TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
+                      PressedInside);
+    std::vector<COLORREF> face;
+    for (int y = 0; y < FaceRows(); ++y)
+      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return face;
+  }
+  // How many pixels of the face the screen shows otherwise than the state says.
+  static long StalePixels() {
+    std::vector<COLORREF> shown = ShownFace(), composed = ComposedFace();
+    long stale = 0;
+    for (size_t i = 0; i < shown.size(); ++i) stale += shown[i] != composed[i];
+    return stale;
+  }
+  static int FaceRows() {
+    RECT client{};
+    GetClientRect(MainWindow(), &client);
+    return std::min<int>(client.bottom, TheSkin.image.height);
+  }
 
  private:
   bool started_ = false;
