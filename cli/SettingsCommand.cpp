@@ -1,4 +1,4 @@
-#include "shell/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/DeviceSession.h"
+#include "cli/ParseInteger.h"
 #include "engine/Text.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
-#include "shell/DeviceSession.h"
 
 namespace {
 
