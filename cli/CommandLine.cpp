@@ -1,7 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include <algorithm>
-
 #include "cli/HelpTable.h"
 #include "cli/ParseInteger.h"
 #include "cli/ScriptRunner.h"
@@ -146,51 +144,47 @@ bool TakeSubcommand(const std::string& word, std::vector<std::string> rest, Opti
   return true;
 }
 
-}  // namespace
-
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
-  Parse parse{options};
-  std::string notForSubcommand;  // the first option other than --registry
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "settings" || arg == "skin") {
-      if (!notForSubcommand.empty()) {
-        *error = notForSubcommand + " does not go with '" + arg + "'";
-        return false;
-      }
-      return TakeSubcommand(arg, {args.begin() + long(i) + 1, args.end()}, options, error);
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
-    }
-    const Option* option = FindOption(name);
-    if (!option) {
-      *error = "unknown option '" + arg + "' (try --help)";
-      return false;
-    }
-    bool takesValue = *option->argument != '\0';
-    if (!takesValue && inlineValue) {
-      *error = name + " takes no value";
-      return false;
-    }
-    if (takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) {
-        *error = name + " needs " + option->expects;
-        return false;
-      }
-      value = args[++i];
-    }
-    if (!option->apply(value, parse)) {
-      *error = name + " needs " + option->expects + ", not '" + value + "'";
-      return false;
-    }
-    if (parse.done) return true;
-    if (name != "--registry" && notForSubcommand.empty()) notForSubcommand = name;
+// The option at args[*at] with its value, inline ("--dpi=120") or the next word,
+// which *at then passes; its name in *name.
+bool TakeOption(const std::vector<std::string>& args, size_t* at, Parse& parse, std::string* name,
+                std::string* error) {
+  const std::string& arg = args[*at];
+  std::string value;
+  *name = arg;
+  bool inlineValue = false;
+  if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+    *name = arg.substr(0, eq);
+    value = arg.substr(eq + 1);
+    inlineValue = true;
   }
+  const Option* option = FindOption(*name);
+  if (!option) {
+    *error = "unknown option '" + arg + "' (try --help)";
+    return false;
+  }
+  bool takesValue = *option->argument != '\0';
+  if (!takesValue && inlineValue) {
+    *error = *name + " takes no value";
+    return false;
+  }
+  if (takesValue && !inlineValue) {
+    if (*at + 1 >= args.size()) {
+      *error = *name + " needs " + option->expects;
+      return false;
+    }
+    value = args[++*at];
+  }
+  if (!option->apply(value, parse)) {
+    *error = *name + " needs " + option->expects + ", not '" + value + "'";
+    return false;
+  }
+  return true;
+}
+
+// The options that only go together, checked once all are read; a driven run
+// without --window is headless.
+bool SettleMode(const Parse& parse, std::string* error) {
+  Options* options = parse.options;
   if (parse.keys && parse.script) {
     *error = "--keys and --script exclude each other";
     return false;
@@ -210,6 +204,28 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
   }
   if (drives && !parse.window) options->headless = true;
   return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
+  Parse parse{options};
+  std::string notForSubcommand;  // the first option other than --registry
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "settings" || arg == "skin") {
+      if (!notForSubcommand.empty()) {
+        *error = notForSubcommand + " does not go with '" + arg + "'";
+        return false;
+      }
+      return TakeSubcommand(arg, {args.begin() + long(i) + 1, args.end()}, options, error);
+    }
+    std::string name;
+    if (!TakeOption(args, &i, parse, &name, error)) return false;
+    if (parse.done) return true;
+    if (name != "--registry" && notForSubcommand.empty()) notForSubcommand = name;
+  }
+  return SettleMode(parse, error);
 }
 
 void PrintUsage(std::ostream& out) {
