@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ScriptRunner.h"
 #include "engine/CalcEngine.h"
 #include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
@@ -22,7 +23,6 @@
 #include "shell/Application.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
-#include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 
@@ -69,7 +69,7 @@ class AppFixture : public ::testing::Test {
   std::string Run(const std::string& script, int* status = nullptr) {
     std::istringstream in(script);
     std::ostringstream out, err;
-    int code = RunScript(in, out, err);
+    int code = RunScript(TheCalculator(), in, out, err);
     if (status) *status = code;
     lastError_ = err.str();
     return out.str();

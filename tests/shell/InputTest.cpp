@@ -1,6 +1,8 @@
 // Key presses from the stylus, the keyboard and the Edit menu, through the real
 // window messages of a headless device.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "AppFixture.h"
 #include "platform/Gdi.h"
@@ -20,6 +22,13 @@ double StoredCurrentValue() {
   RegQueryValueExW(key, u"Cur", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return value;
+}
+
+// The pixels of the composed screen in the hint box's pale yellow.
+size_t HintPixelsOnScreen() {
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+  return size_t(std::count(screen.begin(), screen.end(), 0xFFFFE1u));
 }
 
 }  // namespace
@@ -211,6 +220,15 @@ TEST_F(TooltipTest, ShortTapShowsNoHint) {
   Start();
   EXPECT_EQ(Run("hold b 200\ntooltip\n"), "\n");
   EXPECT_EQ(Tooltip.Window(), nullptr);
+}
+
+TEST_F(TooltipTest, ASecondPressWithoutAReleaseLeavesNoBoxBehind) {
+  Start();
+  EXPECT_EQ(HintPixelsOnScreen(), 0u);
+  EXPECT_EQ(Run("down b\ndown b\nwait 700\ntooltip\n"), "Backspace\n");
+  EXPECT_GT(HintPixelsOnScreen(), 0u);
+  EXPECT_EQ(Run("up\nwait 700\ntooltip\n"), "\n");
+  EXPECT_EQ(HintPixelsOnScreen(), 0u);
 }
 
 struct HintCase {

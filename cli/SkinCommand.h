@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/CommandLine.h"
+#include "cli/HelpTable.h"
 
 int RunSkinCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 void PrintSkinUsage(std::ostream& out);

@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
+#include "cli/ProgramRun.h"
+#include "cli/SettingsCommand.h"
+#include "cli/SkinCommand.h"
+#include "cli/StandardStreams.h"
 #include "shell/Application.h"
-#include "shell/CommandLine.h"
 #include "shell/Language.h"
-#include "shell/SettingsCommand.h"
-#include "shell/SkinCommand.h"
-#include "shell/StandardStreams.h"
 
 #ifndef VEXOCALC_VERSION
 #define VEXOCALC_VERSION "unknown"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   }
   if (std::string language = SampleLanguageFromEnvironment(); !language.empty())
     options.sampleDictionary = SampleDictionaryFile(BundledDeviceRoot(), language);
-  if (options.mode == RunMode::Window) return RunApplication(options);
+  if (options.mode == RunMode::Window) return RunWindowProgram(options);
   StandardStreams io;
   switch (options.mode) {
     case RunMode::Help: PrintUsage(io.out); return 0;
@@ -37,9 +38,9 @@ int main(int argc, char** argv) {
       return 0;
     case RunMode::Settings: return RunSettingsCommand(options.subcommandArgs, io.out, io.err);
     case RunMode::Skin: return RunSkinCommand(options.subcommandArgs, io.out, io.err);
-    case RunMode::Window: return RunApplication(options);
+    case RunMode::Window: return RunWindowProgram(options);
     case RunMode::Keys:
-    case RunMode::Script: return RunDrivenApplication(options, io.in, io.out, io.err);
+    case RunMode::Script: return RunDrivenProgram(options, io.in, io.out, io.err);
   }
   return 2;
 }

@@ -1,11 +1,11 @@
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include <algorithm>
-
+#include "cli/HelpTable.h"
+#include "cli/ParseInteger.h"
+#include "cli/ScriptRunner.h"
+#include "cli/SettingsCommand.h"
+#include "cli/SkinCommand.h"
 #include "platform/Utf8.h"
-#include "shell/ScriptRunner.h"
-#include "shell/SettingsCommand.h"
-#include "shell/SkinCommand.h"
 
 namespace {
 
@@ -144,57 +144,47 @@ bool TakeSubcommand(const std::string& word, std::vector<std::string> rest, Opti
   return true;
 }
 
-size_t Columns(std::string_view text) {
-  return size_t(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+// The option at args[*at] with its value, inline ("--dpi=120") or the next word,
+// which *at then passes; its name in *name.
+bool TakeOption(const std::vector<std::string>& args, size_t* at, Parse& parse, std::string* name,
+                std::string* error) {
+  const std::string& arg = args[*at];
+  std::string value;
+  *name = arg;
+  bool inlineValue = false;
+  if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+    *name = arg.substr(0, eq);
+    value = arg.substr(eq + 1);
+    inlineValue = true;
+  }
+  const Option* option = FindOption(*name);
+  if (!option) {
+    *error = "unknown option '" + arg + "' (try --help)";
+    return false;
+  }
+  bool takesValue = *option->argument != '\0';
+  if (!takesValue && inlineValue) {
+    *error = *name + " takes no value";
+    return false;
+  }
+  if (takesValue && !inlineValue) {
+    if (*at + 1 >= args.size()) {
+      *error = *name + " needs " + option->expects;
+      return false;
+    }
+    value = args[++*at];
+  }
+  if (!option->apply(value, parse)) {
+    *error = *name + " needs " + option->expects + ", not '" + value + "'";
+    return false;
+  }
+  return true;
 }
 
-}  // namespace
-
-bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
-  Parse parse{options};
-  std::string notForSubcommand;  // the first option other than --registry
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "settings" || arg == "skin") {
-      if (!notForSubcommand.empty()) {
-        *error = notForSubcommand + " does not go with '" + arg + "'";
-        return false;
-      }
-      return TakeSubcommand(arg, {args.begin() + long(i) + 1, args.end()}, options, error);
-    }
-    std::string name = arg, value;
-    bool inlineValue = false;
-    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inlineValue = true;
-    }
-    const Option* option = FindOption(name);
-    if (!option) {
-      *error = "unknown option '" + arg + "' (try --help)";
-      return false;
-    }
-    bool takesValue = *option->argument != '\0';
-    if (!takesValue && inlineValue) {
-      *error = name + " takes no value";
-      return false;
-    }
-    if (takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) {
-        *error = name + " needs " + option->expects;
-        return false;
-      }
-      value = args[++i];
-    }
-    if (!option->apply(value, parse)) {
-      *error = name + " needs " + option->expects + ", not '" + value + "'";
-      return false;
-    }
-    if (parse.done) return true;
-    if (name != "--registry" && notForSubcommand.empty()) notForSubcommand = name;
-  }
+// The options that only go together, checked once all are read; a driven run
+// without --window is headless.
+bool SettleMode(const Parse& parse, std::string* error) {
+  Options* options = parse.options;
   if (parse.keys && parse.script) {
     *error = "--keys and --script exclude each other";
     return false;
@@ -216,48 +206,26 @@ bool ParseCommandLine(const std::vector<std::string>& args, Options* options, st
   return true;
 }
 
-void PrintHelpTable(std::ostream& out, std::span<const HelpEntry> entries) {
-  constexpr size_t Indent = 2, Gap = 2, MaxLabelColumns = 24;
-  auto label = [](const HelpEntry& e) {
-    return std::string(Indent, ' ') + e.name + (*e.arguments ? " " : "") + e.arguments;
-  };
-  size_t column = 0;
-  for (const HelpEntry& e : entries)
-    if (size_t width = Columns(label(e)); width <= Indent + MaxLabelColumns)
-      column = std::max(column, width + Gap);
-  for (const HelpEntry& e : entries) {
-    std::string line = label(e);
-    size_t used = Columns(line);
-    if (used + Gap > column) {  // a long label has its meaning on the lines below
-      out << line << '\n';
-      line.clear();
-      used = 0;
-    }
-    bool lineHasWords = false;
-    std::string_view rest = e.meaning;
-    while (!rest.empty()) {
-      size_t space = rest.find(' ');
-      std::string_view word = rest.substr(0, space);
-      rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
-      if (lineHasWords && used + 1 + Columns(word) > MaxHelpColumns) {
-        out << line << '\n';
-        line.clear();
-        used = 0;
-        lineHasWords = false;
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
+  Parse parse{options};
+  std::string notForSubcommand;  // the first option other than --registry
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "settings" || arg == "skin") {
+      if (!notForSubcommand.empty()) {
+        *error = notForSubcommand + " does not go with '" + arg + "'";
+        return false;
       }
-      if (!lineHasWords) {
-        line.append(column - used, ' ');
-        used = column;
-      } else {
-        line += ' ';
-        ++used;
-      }
-      line += word;
-      used += Columns(word);
-      lineHasWords = true;
+      return TakeSubcommand(arg, {args.begin() + long(i) + 1, args.end()}, options, error);
     }
-    out << line << '\n';
+    std::string name;
+    if (!TakeOption(args, &i, parse, &name, error)) return false;
+    if (parse.done) return true;
+    if (name != "--registry" && notForSubcommand.empty()) notForSubcommand = name;
   }
+  return SettleMode(parse, error);
 }
 
 void PrintUsage(std::ostream& out) {

@@ -5,12 +5,8 @@
 // parsers take.
 #pragma once
 
-#include <charconv>
 #include <ostream>
-#include <span>
 #include <string>
-#include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "engine/Text.h"
@@ -39,28 +35,3 @@ struct Options {
 // value option given twice takes the last value.
 bool ParseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error);
 void PrintUsage(std::ostream& out);
-
-// The whole of text as an integer of the given base within [low, high]: "12" but
-// not "12abc", " 12" or "+12". The one integer reader of options and script lines.
-template <typename Int>
-bool ParseInteger(std::string_view text, std::type_identity_t<Int> low,
-                  std::type_identity_t<Int> high, Int* value, int base = 10) {
-  Int parsed{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, base);
-  if (ec != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
-    return false;
-  *value = parsed;
-  return true;
-}
-
-// One line of --help: a name, what follows it, and what it does.
-struct HelpEntry {
-  const char* name;
-  const char* arguments;  // "" for none
-  const char* meaning;
-};
-
-// The entries as an aligned table, indented by two, the meanings wrapped so that no
-// line passes MaxHelpColumns.
-inline constexpr size_t MaxHelpColumns = 80;
-void PrintHelpTable(std::ostream& out, std::span<const HelpEntry> entries);

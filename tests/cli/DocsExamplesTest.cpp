@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/ScriptRunner.h"
-#include "shell/SettingsCommand.h"
-#include "shell/SkinCommand.h"
+#include "cli/CommandLine.h"
+#include "cli/ScriptRunner.h"
+#include "cli/SettingsCommand.h"
+#include "cli/SkinCommand.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "shell/DeviceSession.h"
+#include "cli/DeviceSession.h"
 
 #include "shell/ProgramResources.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/CommandLine.h"
+#include "cli/HelpTable.h"
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The verbs with their arguments, as --help lists them.

@@ -1,4 +1,4 @@
-#include "shell/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/DeviceSession.h"
+#include "cli/ParseInteger.h"
 #include "engine/Text.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
-#include "shell/DeviceSession.h"
 
 namespace {
 
@@ -313,41 +314,59 @@ class Command {
   std::ostream& err_;
 };
 
-}  // namespace
-
-int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// What a `settings` command line asks for, read and checked before the store is
+// touched.
+struct Request {
   std::string registry;
-  bool registryGiven = false, force = false, state = false;
-  std::vector<std::string> words;
+  bool force = false, state = false;
+  std::vector<std::string> words;  // the verb and its arguments; none is "list"
+  std::string verb;
+  Text name;
+  std::string shownName;
+  DWORD type = REG_NONE;  // with the bytes: what a set verb stores
+  std::vector<BYTE> bytes;
+  const SettingEntry* resetOnly = nullptr;
+};
+
+// The exit status when the command ends before it reaches the store.
+using Ending = std::optional<int>;
+
+Ending ReadOptions(const std::vector<std::string>& args, Request& request, std::ostream& out,
+                   std::ostream& err) {
+  bool registryGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--registry" || arg.rfind("--registry=", 0) == 0) {
       if (arg == "--registry") {
         if (i + 1 >= args.size()) return err << Prefix << "--registry needs a file name\n", 2;
-        registry = args[++i];
+        request.registry = args[++i];
       } else {
-        registry = arg.substr(std::strlen("--registry="));
+        request.registry = arg.substr(std::strlen("--registry="));
       }
-      if (registry.empty()) return err << Prefix << "--registry needs a file name\n", 2;
+      if (request.registry.empty()) return err << Prefix << "--registry needs a file name\n", 2;
       registryGiven = true;
     } else if (arg == "--force") {
-      force = true;
+      request.force = true;
     } else if (arg == "--state") {
-      state = true;
+      request.state = true;
     } else if (arg == "--help" || arg == "-h" || arg == "help") {
       PrintSettingsUsage(out);
       return 0;
-    } else if (arg.rfind("--", 0) == 0 && words.empty()) {
+    } else if (arg.rfind("--", 0) == 0 && request.words.empty()) {
       return err << Prefix << "unknown option '" << arg << "' (try --help)\n", 2;
     } else {
-      words.push_back(arg);
+      request.words.push_back(arg);
     }
   }
-  if (!registryGiven) registry = DefaultRegistryFile();
-  if (registry.empty())
+  if (!registryGiven) request.registry = DefaultRegistryFile();
+  if (request.registry.empty())
     return err << Prefix << "no settings store: set HOME or use --registry FILE\n", 1;
+  return std::nullopt;
+}
 
-  std::string verb = words.empty() ? "list" : words[0];
+Ending CheckVerb(Request& request, std::ostream& err) {
+  const std::vector<std::string>& words = request.words;
+  const std::string& verb = request.verb = words.empty() ? "list" : words[0];
   const Verb* shape = nullptr;
   for (const Verb& v : Verbs)
     if (verb == v.help.name) shape = &v;
@@ -355,29 +374,30 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
   if (!shape) return err << Prefix << "unknown command '" << verb << "' (try --help)\n", 2;
   if (count < shape->minWords || count > shape->maxWords)
     return err << Prefix << "wrong number of arguments for '" << verb << "' (try --help)\n", 2;
-  const bool sets = verb.rfind("set", 0) == 0;
-  if (force && !sets)
+  if (request.force && verb.rfind("set", 0) != 0)
     return err << Prefix << "--force goes with set, set-dword and set-binary\n", 2;
-  if (state && (verb != "reset" || count > 1))
+  if (request.state && (verb != "reset" || count > 1))
     return err << Prefix << "--state goes with reset alone\n", 2;
+  return std::nullopt;
+}
 
-  if (verb == "path") {
-    out << registry << '\n';
-    return 0;
-  }
+Ending ReadName(Request& request, std::ostream& err) {
+  const std::vector<std::string>& words = request.words;
+  if (words.size() < 2) return std::nullopt;
+  request.shownName = words[1];
+  auto converted = FromUtf8Strict(words[1]);
+  if (!converted || converted->empty())
+    return err << Prefix << "'" << words[1] << "' is not a value name\n", 2;
+  request.name = *converted;
+  return std::nullopt;
+}
 
-  Text name;
-  const std::string shownName = words.size() > 1 ? words[1] : std::string();
-  if (words.size() > 1) {
-    auto converted = FromUtf8Strict(words[1]);
-    if (!converted || converted->empty())
-      return err << Prefix << "'" << words[1] << "' is not a value name\n", 2;
-    name = *converted;
-  }
-
-  // The arguments are checked before the store is touched.
-  DWORD type = REG_NONE;
-  std::vector<BYTE> bytes;
+// The value a set verb stores, as the store holds it.
+Ending ReadValue(Request& request, std::ostream& err) {
+  const std::vector<std::string>& words = request.words;
+  const std::string& verb = request.verb;
+  DWORD& type = request.type;
+  std::vector<BYTE>& bytes = request.bytes;
   if (verb == "set") {
     auto text = FromUtf8Strict(words[2]);
     if (!text) return err << Prefix << "the text is not valid UTF-8\n", 2;
@@ -399,32 +419,58 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
     type = REG_BINARY;
     bytes = *parsed;
   }
-  if (sets) {
+  return std::nullopt;
+}
+
+// The name a set or a reset of one value names must be one the program reads.
+Ending CheckName(Request& request, std::ostream& err) {
+  const std::string& shownName = request.shownName;
+  if (request.verb.rfind("set", 0) == 0) {
     // A misspelt name would be stored and then never read: refused unless forced.
-    const SettingEntry* entry = FindSetting(name.c_str());
-    if (!entry && !force)
+    const SettingEntry* entry = FindSetting(request.name.c_str());
+    if (!entry && !request.force)
       return err << Prefix << shownName
                  << " is not a value this program reads (--force stores it anyway)\n",
              2;
-    if (entry && entry->type != type)
+    if (entry && entry->type != request.type)
       return err << Prefix << shownName << " holds a " << TypeName(entry->type) << " value\n", 2;
   }
-  const SettingEntry* resetOnly = nullptr;
-  if (verb == "reset" && words.size() > 1) {
-    resetOnly = FindSetting(name.c_str());
-    if (!resetOnly) return err << Prefix << shownName << " is not a value this program reads\n", 2;
+  if (request.verb == "reset" && request.words.size() > 1) {
+    request.resetOnly = FindSetting(request.name.c_str());
+    if (!request.resetOnly)
+      return err << Prefix << shownName << " is not a value this program reads\n", 2;
   }
+  return std::nullopt;
+}
 
+int RunOnStore(const Request& request, std::ostream& out, std::ostream& err) {
   DeviceConfig config;
-  config.registryFile = registry;
+  config.registryFile = request.registry;
   DeviceSession session(config);
   if (!session.Started()) return err << Prefix << "the device runtime cannot start\n", 1;
   Command command(out, err);
+  const std::string& verb = request.verb;
   if (verb == "list") return command.List();
-  if (verb == "get") return command.Get(name, shownName);
-  if (verb == "delete") return command.Delete(name, shownName);
-  if (verb == "reset") return command.Reset(resetOnly, state);
-  return command.Set(name, type, bytes);
+  if (verb == "get") return command.Get(request.name, request.shownName);
+  if (verb == "delete") return command.Delete(request.name, request.shownName);
+  if (verb == "reset") return command.Reset(request.resetOnly, request.state);
+  return command.Set(request.name, request.type, request.bytes);
+}
+
+}  // namespace
+
+int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Request request;
+  if (Ending end = ReadOptions(args, request, out, err)) return *end;
+  if (Ending end = CheckVerb(request, err)) return *end;
+  if (request.verb == "path") {
+    out << request.registry << '\n';
+    return 0;
+  }
+  // The arguments are checked before the store is touched.
+  for (auto check : {ReadName, ReadValue, CheckName})
+    if (Ending end = check(request, err)) return *end;
+  return RunOnStore(request, out, err);
 }
 
 std::vector<HelpEntry> SettingsCommandVerbs() { return VerbHelp(); }

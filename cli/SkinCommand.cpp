@@ -1,16 +1,15 @@
-#include "shell/SkinCommand.h"
+#include "cli/SkinCommand.h"
 
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/DeviceSession.h"
 #include "localization/Dictionary.h"
 #include "localization/MessageTexts.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 #include "platform/Utf8.h"
-#include "shell/DeviceSession.h"
-#include "shell/Globals.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 
@@ -33,25 +32,26 @@ DeviceConfig SkinFolderDevice(const std::filesystem::path& file) {
   return config;
 }
 
+// The skin is the session's own: a tool never touches the calculator's.
 class SkinSession {
  public:
   explicit SkinSession(const std::string& file)
       : name_(std::filesystem::path(file).filename().string()), device_(SkinFolderDevice(file)) {}
-  ~SkinSession() {
-    TheSkin.ReleaseImage();
-    TheSkin.BuildKeyRects();
-  }
+  // The image goes while the device that holds its bitmap still runs.
+  ~SkinSession() { skin_.ReleaseImage(); }
   bool Load() {
     if (!device_.Started() || name_.empty()) return false;
-    TheSkin.ReleaseImage();
-    return TheSkin.LoadSkinImage(DevicePath()) && TheSkin.HasImage();
+    skin_.ReleaseImage();
+    return skin_.LoadSkinImage(DevicePath()) && skin_.HasImage();
   }
   bool Started() const { return device_.Started() && !name_.empty(); }
   Text DevicePath() const { return u"\\" + FromUtf8(name_); }
+  Skin& Loaded() { return skin_; }
 
  private:
   std::string name_;
   DeviceSession device_;
+  Skin skin_;
 };
 
 void PrintRect(std::ostream& out, const RECT& r) {
@@ -92,7 +92,7 @@ bool Check(const std::string& file, const std::vector<Message>& messages, std::o
   }
   std::vector<Text> texts;
   for (const Message& m : messages) texts.push_back(m.text);
-  SkinCheckResult r = CheckSkin(TheSkin, texts);
+  SkinCheckResult r = CheckSkin(session.Loaded(), texts);
   out << file << "\n  panel " << r.panelWidth << " x " << r.height << '\n';
   for (int i = 0; i < KeyCount; ++i) {
     out << "  " << CodeName(i) << ' ';
@@ -151,7 +151,8 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     err << file << ": cannot be loaded as a skin image\n";
     return 1;
   }
-  const int p = TheSkin.panelWidth, h = TheSkin.image.height;
+  Skin& skin = session.Loaded();
+  const int p = skin.panelWidth, h = skin.image.height;
   SkinBitmap canvas;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc || !canvas.Create(p, h)) {
@@ -160,8 +161,8 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     return 1;
   }
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
-  TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
-  PaintKeyOutlines(dc, TheSkin, 0, 0);
+  skin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
+  PaintKeyOutlines(dc, skin, 0, 0);
   SelectObject(dc, previous);
   DeleteDC(dc);
   if (!WritePng(outPath, canvas)) {

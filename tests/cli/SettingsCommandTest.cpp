@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/SettingsCommand.h"
+#include "cli/SettingsCommand.h"
 
 namespace {
 

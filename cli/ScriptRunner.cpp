@@ -1,21 +1,17 @@
-#include "shell/ScriptRunner.h"
+#include "cli/ScriptRunner.h"
 
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include "engine/CalcEngine.h"
+#include "cli/ParseInteger.h"
 #include "platform/Device.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Utf8.h"
 #include "platform/Window.h"
 #include "shell/ClipboardCommands.h"
-#include "shell/CommandLine.h"
-#include "shell/Globals.h"
-#include "shell/HoldTooltip.h"
 #include "shell/Startup.h"
-#include "skin/Skin.h"
 
 namespace {
 
@@ -32,7 +28,8 @@ struct ScriptError {
 
 class Runner {
  public:
-  Runner(std::ostream& out) : out_(out) {}
+  Runner(const CalculatorSession& calculator, std::ostream& out)
+      : calculator_(calculator), out_(out) {}
 
   // False once the program has ended.
   bool Running() const { return running_; }
@@ -85,6 +82,7 @@ class Runner {
   std::optional<ScriptError> ChooseEditItem(int position);
   void Print(const Text& text) { out_ << ToUtf8(text) << '\n'; }
 
+  const CalculatorSession& calculator_;
   std::ostream& out_;
   bool running_ = true;
   int exitCode_ = 0;
@@ -200,7 +198,8 @@ std::optional<ScriptError> Runner::KeyCentre(const std::string& argument, POINT*
   if (code.size() != 1 || code[0] > 0x7F)
     return Fail("needs one key code, not " + Quoted(argument));
   RECT key{};
-  if (!TheSkin.KeyRect(KeyCode(code[0]), &key) || key.right <= key.left || key.bottom <= key.top)
+  if (!calculator_.skin.KeyRect(KeyCode(code[0]), &key) || key.right <= key.left ||
+      key.bottom <= key.top)
     return Fail("the skin has no key " + Quoted(argument));
   // The rectangle's right and bottom are its last pixel; the centre of what acts.
   *client = POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2};
@@ -299,25 +298,25 @@ std::optional<ScriptError> Runner::Copy(const std::string& a) {
 
 std::optional<ScriptError> Runner::Display(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
-  Print(Engine.PrepareDisplayText());
+  Print(calculator_.engine.PrepareDisplayText());
   return {};
 }
 
 std::optional<ScriptError> Runner::Show(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
-  Print(FaceDisplayText(Engine, Messages, TheSkin));
+  Print(FaceDisplayText(calculator_.engine, calculator_.messages, calculator_.skin));
   return {};
 }
 
 std::optional<ScriptError> Runner::Memory(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
-  out_ << (Engine.IsMemoryHeld() ? 1 : 0) << '\n';
+  out_ << (calculator_.engine.IsMemoryHeld() ? 1 : 0) << '\n';
   return {};
 }
 
 std::optional<ScriptError> Runner::TooltipText(const std::string& a) {
   if (auto error = NoArgument(a)) return error;
-  Print(Tooltip.ShownText());
+  Print(calculator_.tooltip.ShownText());
   return {};
 }
 
@@ -379,8 +378,9 @@ std::optional<ScriptError> Runner::Quit(const std::string& a) {
   return {};
 }
 
-int RunScript(std::istream& script, std::ostream& out, std::ostream& err) {
-  Runner runner(out);
+int RunScript(const CalculatorSession& calculator, std::istream& script, std::ostream& out,
+              std::ostream& err) {
+  Runner runner(calculator, out);
   runner.Pump();
   std::string line;
   for (int number = 1; runner.Running() && std::getline(script, line); ++number) {
@@ -397,10 +397,11 @@ int RunScript(std::istream& script, std::ostream& out, std::ostream& err) {
   return runner.ExitCode();
 }
 
-int RunKeys(const std::string& keys, std::ostream& out, std::ostream&) {
-  Runner runner(out);
+int RunKeys(const CalculatorSession& calculator, const std::string& keys, std::ostream& out,
+            std::ostream&) {
+  Runner runner(calculator, out);
   runner.Pump();
   runner.TypeText(FromUtf8(keys));
-  if (runner.Running()) out << ToUtf8(Engine.PrepareDisplayText()) << '\n';
+  if (runner.Running()) out << ToUtf8(calculator.engine.PrepareDisplayText()) << '\n';
   return runner.ExitCode();
 }

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "shell/CommandLine.h"
+#include "cli/HelpTable.h"
+#include "shell/CalculatorSession.h"
 
-// Runs the script against the main window made by InitInstance. Returns the exit
-// status: 0 at the end of the script or the program's own code once it quit.
-int RunScript(std::istream& script, std::ostream& out, std::ostream& err);
+// Runs the script against the calculator's main window made by InitInstance.
+// Returns the exit status: 0 at the end of the script or the program's own code
+// once it quit.
+int RunScript(const CalculatorSession& calculator, std::istream& script, std::ostream& out,
+              std::ostream& err);
 // Types the text key by key and prints the display text as Copy gives it.
-int RunKeys(const std::string& keys, std::ostream& out, std::ostream& err);
+int RunKeys(const CalculatorSession& calculator, const std::string& keys, std::ostream& out,
+            std::ostream& err);
 // The commands with their arguments, as --help lists them.
 std::vector<HelpEntry> ScriptCommandHelp();
