@@ -13,7 +13,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/src/Host.h"
-#include "platform/src/WindowTree.h"
+#include "platform/src/ScreenComposition.h"
 #include "platform/Window.h"
 
 namespace {

@@ -14,42 +14,31 @@
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
 // the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
 // thread that wakes the wait with an event.
-#include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
-#include <pthread.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <signal.h>
-#include <strings.h>
-#include <sys/prctl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/Device.h"
-#include "platform/Gdi.h"
 #include "platform/host/Beep.h"
+#include "platform/host/DesktopKeys.h"
+#include "platform/host/DesktopWatcher.h"
+#include "platform/host/KeyOverlay.h"
+#include "platform/host/MessageBox.h"
 #include "platform/host/ScaledScreen.h"
-#include "platform/host/WaylandProbe.h"
+#include "platform/host/VideoDriver.h"
 #include "platform/host/WaylandSurface.h"
 #include "platform/host/X11ErrorFilter.h"
 #include "platform/src/DeviceState.h"
-#include "platform/src/FileWatchHost.h"
-#include "platform/src/GdiObjects.h"
 #include "platform/src/Host.h"
 #include "platform/src/Input.h"
 #include "platform/src/ResourceObjects.h"
@@ -60,83 +49,10 @@ namespace {
 
 constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
 constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard
-constexpr int WakeRetryMs = 100;      // SDL's event queue was full
-constexpr UINT IconMask = 0xF0;
-constexpr UINT IconWarning = 0x30;
-constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
-constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
-constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
-
-enum class KeyAction {
-  Accelerator,  // WM_KEYDOWN with Ctrl for the program's accelerators
-  Character,    // a WM_CHAR of its own
-  Copy,         // the program's copy command, run through its menu so that its rules hold
-  Paste,        // the program's paste command, likewise
-  OpenMenu,     // the program's menu-bar button
-  ClearOrCloseMenu,
-  Rotate,
-  Outline,
-};
-
-enum class KeyMods { Plain, Shift, Control };  // Plain also takes Shift
-
-struct KeyBinding {
-  SDL_Keycode first, last;
-  KeyMods mods;
-  KeyAction action;
-  WORD value;  // the character or, for a range, the first letter
-};
-
-// The first row that matches a key wins.
-constexpr KeyBinding KeyTable[] = {
-    {SDLK_c, SDLK_c, KeyMods::Control, KeyAction::Copy, 0},
-    {SDLK_INSERT, SDLK_INSERT, KeyMods::Control, KeyAction::Copy, 0},
-    {SDLK_v, SDLK_v, KeyMods::Control, KeyAction::Paste, 0},
-    {SDLK_INSERT, SDLK_INSERT, KeyMods::Shift, KeyAction::Paste, 0},
-    {SDLK_a, SDLK_z, KeyMods::Control, KeyAction::Accelerator, 'A'},
-    {SDLK_0, SDLK_9, KeyMods::Control, KeyAction::Accelerator, '0'},
-    {SDLK_RETURN, SDLK_RETURN, KeyMods::Plain, KeyAction::Character, u'\r'},
-    {SDLK_KP_ENTER, SDLK_KP_ENTER, KeyMods::Plain, KeyAction::Character, u'\r'},
-    {SDLK_BACKSPACE, SDLK_BACKSPACE, KeyMods::Plain, KeyAction::Character, u'\b'},
-    {SDLK_ESCAPE, SDLK_ESCAPE, KeyMods::Plain, KeyAction::ClearOrCloseMenu, u'c'},
-    {SDLK_F10, SDLK_F10, KeyMods::Plain, KeyAction::OpenMenu, 0},
-    {SDLK_F11, SDLK_F11, KeyMods::Plain, KeyAction::Rotate, 0},
-    {SDLK_F2, SDLK_F2, KeyMods::Plain, KeyAction::Outline, 0},
-};
-
-// Modifiers under which no key types and no row matches; AltGr (right Alt) is
-// not among them.
-constexpr Uint16 BlockingMods = KMOD_LALT | KMOD_GUI;
 
 void RunCommand(UINT command) {
   if (command) InputMenuCommand(WORD(command));
 }
-
-const KeyBinding* FindBinding(const SDL_Keysym& key) {
-  if (key.mod & BlockingMods) return nullptr;
-  KeyMods held = (key.mod & KMOD_CTRL)    ? KeyMods::Control
-                 : (key.mod & KMOD_SHIFT) ? KeyMods::Shift
-                                          : KeyMods::Plain;
-  for (const KeyBinding& row : KeyTable) {
-    bool mods = row.mods == held || (row.mods == KeyMods::Plain && held == KeyMods::Shift);
-    if (mods && key.sym >= row.first && key.sym <= row.last) return &row;
-  }
-  return nullptr;
-}
-
-// SDL shows its X11 message box from a forked child. The child must not outlive
-// us (a box with nobody waiting for it): every child forked while a box is being
-// shown is killed by the kernel when this process ends.
-std::atomic<bool> showingBox{false};
-pid_t boxParent = 0;
-
-void BoxChildDiesWithParent() {
-  if (!showingBox.load()) return;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != boxParent) _exit(1);  // the parent ended before the line above
-}
-
-void (*overlayPainter)(HDC) = nullptr;
 
 class DesktopHost;
 DesktopHost* activeHost = nullptr;
@@ -146,106 +62,25 @@ class DesktopHost final : public Host {
   ~DesktopHost() override { Shutdown(); }
 
   bool Start(const DeviceConfig& config) override {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Without a display SDL would settle for its invisible "offscreen" driver, and
-    // the Wayland library would complain on stderr first; neither helps a user.
-    bool requested = HasEnv("SDL_VIDEODRIVER");
-    if (!requested && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return NoDisplay("");
-    const char* only = requested                    ? nullptr
-                       : !HasEnv("WAYLAND_DISPLAY") ? "x11"
-                       : !HasEnv("DISPLAY")         ? "wayland"
-                                                    : nullptr;
-    // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
-    // headless one, say); X serves instead when there is one.
-    bool overruled = false;
-    if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
-      if (!HasEnv("DISPLAY")) return NoSeat();
-      // Only a user's own choice of Wayland gets here with an X display.
-      std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
-      only = "x11";
-      overruled = requested;
-    }
-    if (only)
-      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only,
-                              overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
-    else
-      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
-    // text and 9 ms under a UTF-8 locale, for sequences no key of the calculator
-    // needs. Programs started later get the variable as it was.
-    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // Wayland desktops find the window's launcher, icon and name by its app_id, the
-    // desktop entry's id; SDL reads it from the environment at SDL_Init.
-    const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
-    if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
-    InstallX11ErrorFilter();  // before SDL's own, which calls it
-    const int init = SDL_Init(SDL_INIT_VIDEO);
-    if (!composeChosen) unsetenv("XCOMPOSEFILE");
-    if (!appIdChosen) unsetenv(WaylandAppIdVariable);
-    if (init != 0) return NoDisplay(SDL_GetError());
+    if (!StartVideo()) return false;
     videoUp_ = true;
     // Set before anything is queued that matters: setting a filter empties the queue.
     SDL_SetEventFilter(KeepWindowDestroyed, this);
     std::string driver = SDL_GetCurrentVideoDriver();
-    if (!requested && (driver == "offscreen" || driver == "dummy")) {
+    if (!VideoDriverRequested() && (driver == "offscreen" || driver == "dummy")) {
       Shutdown();
       return NoDisplay("");
     }
     SingleInstanceUseDriver(driver);  // one calculator per display: the socket is named so
 
-    deviceWidth_ = config.width;
-    deviceHeight_ = config.height;
-    zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom();
-    if (int fits = LargestZoom(); zoom_ > fits) {
-      if (config.zoom > 0)
-        std::fprintf(stderr, "vexocalc: zoom %d does not fit the display; using zoom %d\n", zoom_,
-                     fits);
-      zoom_ = fits;
-    }
-    SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
-    window_ = SDL_CreateWindow("Vexo Calculator", at.x, at.y, deviceWidth_ * zoom_,
-                               deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-      std::fprintf(stderr, "vexocalc: cannot open a window: %s\n", SDL_GetError());
+    if (!OpenWindow(config, driver) || !PrepareDrawing(driver)) {
       Shutdown();
       return false;
     }
-    if (driver == "x11") {
-      SDL_SysWMinfo info;
-      SDL_VERSION(&info.version);
-      if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        xWindow_ = info.info.x11.window;
-        xDisplay_ = info.info.x11.display;
-        X11MakeTopLevel(info.info.x11.display, xWindow_);
-      }
-      // To learn that the window was destroyed from outside, and when it was exposed;
-      // the filter keeps every other message out of the queue.
-      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    }
-    // The program reads presses only. Every event queued takes memory that SDL keeps
-    // for the rest of the run, as much as the longest queue took: keys typed faster
-    // than the program takes them wait there (each typed key is held 100 ms).
-    SDL_EventState(SDL_KEYUP, SDL_IGNORE);
-    if (!SDL_GetWindowSurface(window_) && driver == "wayland")
-      wayland_ = WaylandSurface::Attach(window_);
-    if (!wayland_ && !SDL_GetWindowSurface(window_)) {
-      // No framebuffer on this video driver: draw through a renderer.
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-      if (!renderer_ || !MakeTexture()) {
-        std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
-        Shutdown();
-        return false;
-      }
-    }
     SDL_StartTextInput();
-    wakeEvent_ = SDL_RegisterEvents(1);
+    watcher_.Prepare(config.singleInstance);
     activeHost = this;
-    singleInstance_ = config.singleInstance;
-    if (singleInstance_) {
+    if (config.singleInstance) {
       SingleInstanceSetRaiseHandler([] {
         if (activeHost) activeHost->Raise();
       });
@@ -273,7 +108,7 @@ class DesktopHost final : public Host {
   }
 
   void WaitForInput(int timeoutMs) override {
-    WatchListener();
+    watcher_.WatchListener();
     beeper_.Reap();
     SDL_Event event;
     const bool held = !held_.empty();
@@ -327,17 +162,7 @@ class DesktopHost final : public Host {
 
   int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                      UINT type) override {
-    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & IconMask) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    if ((type & IconMask) == IconWarning) flags = SDL_MESSAGEBOX_WARNING;
-    std::string title8 = ToUtf8(caption), text8 = ToUtf8(text);
-    SDL_Window* owner = shown_ && !windowGone_ ? window_ : nullptr;
-    static bool watchingForks = pthread_atfork(nullptr, nullptr, BoxChildDiesWithParent) == 0;
-    boxParent = getpid();
-    showingBox = watchingForks;
-    int shown = SDL_ShowSimpleMessageBox(flags, title8.c_str(), text8.c_str(), owner);
-    showingBox = false;
-    if (shown != 0) std::fprintf(stderr, "%s: %s\n", title8.c_str(), text8.c_str());
+    ShowSdlMessageBox(text, caption, type, shown_ && !windowGone_ ? window_ : nullptr);
     return IDOK;  // the box has one button
   }
 
@@ -386,34 +211,57 @@ class DesktopHost final : public Host {
   }
 
  private:
-  static bool HasEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
+  // The window at the zoom that fits, hidden until its first frame.
+  bool OpenWindow(const DeviceConfig& config, const std::string& driver) {
+    deviceWidth_ = config.width;
+    deviceHeight_ = config.height;
+    zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom();
+    if (int fits = LargestZoom(); zoom_ > fits) {
+      if (config.zoom > 0)
+        std::fprintf(stderr, "vexocalc: zoom %d does not fit the display; using zoom %d\n", zoom_,
+                     fits);
+      zoom_ = fits;
+    }
+    SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
+    window_ = SDL_CreateWindow("Vexo Calculator", at.x, at.y, deviceWidth_ * zoom_,
+                               deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      std::fprintf(stderr, "vexocalc: cannot open a window: %s\n", SDL_GetError());
+      return false;
+    }
+    if (driver == "x11") {
+      SDL_SysWMinfo info;
+      SDL_VERSION(&info.version);
+      if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        xWindow_ = info.info.x11.window;
+        xDisplay_ = info.info.x11.display;
+        X11MakeTopLevel(info.info.x11.display, xWindow_);
+      }
+      // To learn that the window was destroyed from outside, and when it was exposed;
+      // the filter keeps every other message out of the queue.
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    // The program reads presses only. Every event queued takes memory that SDL keeps
+    // for the rest of the run, as much as the longest queue took: keys typed faster
+    // than the program takes them wait there (each typed key is held 100 ms).
+    SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+    return true;
   }
 
-  // Whether SDL would try Wayland first: chosen here, or first in the user's list.
-  static bool WaylandFirst(const char* only) {
-    std::string_view drivers = only                        ? only
-                               : HasEnv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER")
-                                                           : "";
-    std::string_view first = drivers.substr(0, drivers.find(','));
-    return first.size() == 7 && strncasecmp(first.data(), "wayland", 7) == 0;
-  }
-
-  static bool NoSeat() {
-    std::fprintf(stderr,
-                 "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
-                 "with --headless to use it without a window\n");
-    return false;
-  }
-
-  static bool NoDisplay(const std::string& reason) {
-    std::string detail = reason.empty() ? "" : " (" + reason + ")";
-    std::fprintf(stderr,
-                 "vexocalc: no display was found%s; run with --headless to use it without "
-                 "a window\n",
-                 detail.c_str());
-    return false;
+  // How frames reach the window: its own framebuffer, shared memory of ours on
+  // Wayland, or a renderer where neither is there.
+  bool PrepareDrawing(const std::string& driver) {
+    if (!SDL_GetWindowSurface(window_) && driver == "wayland")
+      wayland_ = WaylandSurface::Attach(window_);
+    if (!wayland_ && !SDL_GetWindowSurface(window_)) {
+      // No framebuffer on this video driver: draw through a renderer.
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (!renderer_ || !MakeTexture()) {
+        std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
+        return false;
+      }
+    }
+    return true;
   }
 
   static bool UsableBounds(SDL_Rect* usable) {
@@ -479,26 +327,8 @@ class DesktopHost final : public Host {
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
   const ScreenPixels& ShownPixels() {
-    if (!overlay_ || !overlayPainter) return *frame_;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, frameWidth_, frameHeight_) : nullptr;
-    if (!bitmap) {
-      if (dc) DeleteDC(dc);
+    if (!overlay_ || !KeyOverlayPainted(*frame_, frameWidth_, frameHeight_, &overlaid_))
       return *frame_;
-    }
-    frame_->Compose(RECT{0, 0, frameWidth_, frameHeight_},
-                    reinterpret_cast<uint32_t*>(bitmap->bits), size_t(bitmap->stride) / 4);
-    HBITMAP previous = SelectObject(dc, bitmap);
-    overlayPainter(dc);
-    SelectObject(dc, previous);
-    overlaid_.width = frameWidth_;
-    overlaid_.height = frameHeight_;
-    overlaid_.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
-    for (int y = 0; y < frameHeight_; ++y)
-      std::memcpy(overlaid_.pixels.data() + size_t(y) * size_t(frameWidth_),
-                  bitmap->bits + size_t(y) * size_t(bitmap->stride), size_t(frameWidth_) * 4);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
     return overlaid_;
   }
 
@@ -518,7 +348,7 @@ class DesktopHost final : public Host {
       // The key outlines are drawn over a copy of the whole frame, so that goes whole.
       const RECT all{0, 0, frameWidth_, frameHeight_};
       const RECT bounds = area.Bounds();
-      const bool whole = !shown_ || (overlay_ && overlayPainter) ||
+      const bool whole = !shown_ || (overlay_ && HasKeyOverlay()) ||
                          (bounds.left == 0 && bounds.top == 0 && bounds.right == frameWidth_ &&
                           bounds.bottom == frameHeight_);
       const RectRegion drawn = whole ? RectRegion::Of(all) : area;
@@ -691,7 +521,7 @@ class DesktopHost final : public Host {
         if (IsWindowDestroyed(event)) WindowGone();
         break;
       default:
-        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
+        if (watcher_.IsWake(event)) watcher_.ServeInstances(event.user.code);
         break;
     }
   }
@@ -777,96 +607,8 @@ class DesktopHost final : public Host {
     InputClose();
   }
 
-  // The runtime starts listening when the first top-level window is made and stops
-  // at DeviceStop; the watcher follows whatever socket is current.
-  void WatchListener() {
-    int fd = singleInstance_ ? SingleInstanceDescriptor() : -1;
-    int files = FileWatchDescriptor();
-    if (fd == watchedFd_ && files == watchedFilesFd_) return;
-    StopWatcher();
-    if (fd >= 0 || files >= 0) StartWatcher(fd, files);
-  }
-
-  // The watcher reads hand-over requests itself, each connection with a short
-  // limit, so that neither a silent client nor a busy interface thread holds up
-  // another client; the interface thread is woken only to answer a whole request,
-  // or to reload a watched file that was saved.
-  void StartWatcher(int listenFd, int filesFd) {
-    auto reader = std::make_unique<SingleInstanceReader>();
-    if (listenFd < 0 || !reader->Active()) reader.reset();
-    // A copy of the file watch: the original may be closed while the thread polls.
-    int files = filesFd >= 0 ? fcntl(filesFd, F_DUPFD_CLOEXEC, 0) : -1;
-    if ((!reader && files < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
-      if (files >= 0) close(files);
-      return;
-    }
-    watchedFd_ = listenFd;
-    watchedFilesFd_ = filesFd;
-    wakePending_ = false;
-    savePending_ = false;
-    watcher_ = std::thread([this, files, reader = std::move(reader)] {
-      std::vector<pollfd> fds;
-      bool owed = false;  // a request waits and the interface thread was not told
-      for (;;) {
-        // poll skips a negative descriptor; a save already told is not looked at
-        // again until the interface thread has read it.
-        const bool saveTold = savePending_;
-        fds.assign({pollfd{wakePipe_[0], POLLIN, 0}, pollfd{saveTold ? -1 : files, POLLIN, 0}});
-        int timeout = reader ? reader->AddTo(fds) : -1;
-        if ((owed || saveTold) && (timeout < 0 || timeout > WakeRetryMs)) timeout = WakeRetryMs;
-        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
-          if (errno == EINTR) continue;
-          break;
-        }
-        if (fds[0].revents || (reader && (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)))) break;
-        if (reader) owed = reader->Process(fds, 2) || owed;
-        // An event already on its way serves this request too: the interface
-        // thread clears the flag before it takes the waiting requests.
-        if (owed && wakePending_.exchange(true)) {
-          owed = false;
-        } else if (owed) {
-          owed = !PushWake(0);  // a full queue: tried again shortly
-          if (owed) wakePending_ = false;
-        }
-        if ((fds[1].revents & POLLIN) && !savePending_.exchange(true) && !PushWake(FilesSavedCode))
-          savePending_ = false;
-      }
-      if (files >= 0) close(files);
-    });
-  }
-
-  bool PushWake(Sint32 code) {
-    SDL_Event event{};
-    event.type = wakeEvent_;
-    event.user.code = code;
-    return SDL_PushEvent(&event) == 1;
-  }
-
-  void ServeInstances(Sint32 code) {
-    if (code == FilesSavedCode) {
-      FileWatchServe();
-      savePending_ = false;  // the watch is read: the next save wakes the thread again
-      return;
-    }
-    wakePending_ = false;  // a request completed from here on wakes the thread again
-    SingleInstanceServe();
-    if (SingleInstanceDescriptor() != watchedFd_) WatchListener();
-  }
-
-  void StopWatcher() {
-    if (!watcher_.joinable()) return;
-    char wake = 1;
-    if (write(wakePipe_[1], &wake, 1) < 0) {}
-    watcher_.join();
-    close(wakePipe_[0]);
-    close(wakePipe_[1]);
-    wakePipe_[0] = wakePipe_[1] = -1;
-    watchedFd_ = -1;
-    watchedFilesFd_ = -1;
-  }
-
   void Shutdown() {
-    StopWatcher();
+    watcher_.StopWatcher();
     if (activeHost == this) {
       SingleInstanceSetRaiseHandler(nullptr);
       activeHost = nullptr;
@@ -920,21 +662,12 @@ class DesktopHost final : public Host {
 
   Beeper beeper_;
 
-  bool singleInstance_ = false;
-  Uint32 wakeEvent_ = Uint32(-1);
-  int watchedFd_ = -1;
-  int watchedFilesFd_ = -1;  // the file watch (a skin being edited)
-  std::thread watcher_;
-  int wakePipe_[2] = {-1, -1};
-  std::atomic<bool> wakePending_{false};
-  std::atomic<bool> savePending_{false};
+  DesktopWatcher watcher_;
 };
 
 }  // namespace
 
 std::unique_ptr<Host> MakeDesktopHost() { return std::make_unique<DesktopHost>(); }
-
-void DeviceSetOverlayPainter(void (*painter)(HDC)) { overlayPainter = painter; }
 
 // GCC's own macro first: Xlib's headers define a __has_feature that always says no.
 #if defined(__SANITIZE_ADDRESS__)

@@ -52,6 +52,9 @@ MenuItem* FindMenuItem(HMENU menu, UINT item, bool byPosition);
 // words, or empty.
 std::vector<uint16_t> MenuBarWords(int id);
 
+// The accelerator table the program loaded last, which DevicePump translates with.
+HACCEL LastLoadedAccelerators();
+
 // Frees every menu, table and icon, and the resources handed over (DeviceStop).
 void ResetResources();
 

@@ -12,6 +12,7 @@
 #include "platform/src/DeviceState.h"
 #include "platform/src/ResourceObjects.h"
 #include "platform/src/RuntimeParts.h"
+#include "platform/src/RuntimeWindows.h"
 #include "platform/src/WindowTree.h"
 #include "platform/Window.h"
 

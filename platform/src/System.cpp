@@ -17,6 +17,7 @@
 #include "platform/File.h"
 #include "platform/src/Host.h"
 #include "platform/src/RuntimeParts.h"
+#include "platform/src/ScreenComposition.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowTree.h"
 #include "platform/System.h"

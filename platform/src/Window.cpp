@@ -1,19 +1,17 @@
-// Windows, the message queue, painting, capture, timers and accelerators.
-// Retrieval order, as a device program expects: posted and input messages first,
-// then WM_QUIT, then WM_PAINT for a shown window with an invalid region (parents
-// before children), then WM_TIMER for the earliest due timer (a timer that keeps
-// being due is fired once per retrieval and rescheduled from the current time).
+// Windows: classes, the tree's changes, painting and capture. The tree itself is
+// WindowTree.cpp's, the queue and timers MessageQueue.cpp's, and the screen they
+// make ScreenComposition.cpp's.
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <deque>
-#include <unordered_set>
 
 #include "platform/Device.h"
 #include "platform/src/DeviceState.h"
 #include "platform/src/GdiRegistry.h"
 #include "platform/src/Host.h"
+#include "platform/src/MessageQueue.h"
 #include "platform/src/ResourceObjects.h"
+#include "platform/src/RuntimeWindows.h"
+#include "platform/src/ScreenComposition.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowSurface.h"
 #include "platform/src/WindowTree.h"
@@ -25,84 +23,10 @@ namespace {
 constexpr int MaxWindowSide = 4096;
 // Positions beyond this are cut, so that no sum of coordinates can overflow.
 constexpr int MaxPosition = 4 * MaxWindowSide;
-// The shortest timer period; a period of 0 would fire on every retrieval.
-constexpr UINT MinTimerMs = 10;
-
-struct QueuedMessage {
-  MSG msg;
-  bool control;
-};
-
-struct Timer {
-  HWND window;
-  UINT_PTR id;
-  UINT elapse;
-  uint64_t due;
-  TIMERPROC callback;
-  uint64_t order;
-};
-
-struct WindowState {
-  std::unordered_set<WindowObject*> live;
-  std::vector<WindowObject*> topLevels;  // bottom first
-  std::vector<std::shared_ptr<WindowClass>> classes;
-  std::deque<QueuedMessage> queue;
-  std::vector<Timer> timers;
-  uint64_t timerOrder = 0;
-  UINT_PTR nextTimerId = 1;
-  bool quitPosted = false;
-  int quitCode = 0;
-  HWND capture = nullptr;
-  HWND foreground = nullptr;
-  bool screenChanged = true;
-  // What changed since the last present, in screen pixels: all of it, or the area.
-  bool wholeScreenChanged = true;
-  RectRegion changedArea;
-  uint64_t lastPresentMs = 0;
-  bool presentedOnce = false;
-  bool busyPresentsHeld = false;
-  bool controlDown = false;
-  POINT lastPoint{0, 0};
-  uint64_t beginPaints = 0;
-  ATOM nextAtom = 0xC000;
-  int presentedWidth = 0, presentedHeight = 0;  // the shape of the last screen presented
-};
-
-WindowState& State() {
-  static WindowState state;
-  return state;
-}
-
-bool SameClassName(const std::u16string& a, const char16_t* b) {
-  size_t n = 0;
-  for (; b[n]; ++n) {
-    if (n >= a.size()) return false;
-    char16_t x = a[n], y = b[n];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return n == a.size();
-}
-
-std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
-  if (!name) return nullptr;
-  for (auto& c : State().classes)
-    if (SameClassName(c->name, name)) return c;
-  return nullptr;
-}
 
 uint32_t ColorToPixel(COLORREF c) {
   return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
 }
-
-int ClientWidth(const WindowObject* w) {
-  return std::max(0, w->surface.width - 2 * w->clientOrigin.x);
-}
-int ClientHeight(const WindowObject* w) {
-  return std::max(0, w->surface.height - 2 * w->clientOrigin.y);
-}
-RECT ClientRect(const WindowObject* w) { return RECT{0, 0, ClientWidth(w), ClientHeight(w)}; }
 
 uint32_t* Row(BitmapObject& b, int y) {
   return reinterpret_cast<uint32_t*>(b.bits + size_t(y) * size_t(b.stride));
@@ -153,42 +77,8 @@ void SizeSurface(WindowObject* w, int width, int height) {
   if (border) DrawFrame(w);
 }
 
-bool IsShown(const WindowObject* w) {
-  for (; w; w = w->parent)
-    if (!w->visible) return false;
-  return true;
-}
-
-bool IsDescendant(const WindowObject* w, const WindowObject* ancestor) {
-  for (; w; w = w->parent)
-    if (w == ancestor) return true;
-  return false;
-}
-
-std::vector<WindowObject*>& SiblingList(WindowObject* w) {
-  return w->parent ? w->parent->children : State().topLevels;
-}
-
-void Unlink(WindowObject* w) {
-  auto& list = SiblingList(w);
-  list.erase(std::remove(list.begin(), list.end(), w), list.end());
-}
-
-// Puts the window at the top of its siblings (below the topmost ones for a normal
-// top-level window).
-void LinkOnTop(WindowObject* w) {
-  auto& list = SiblingList(w);
-  if (!w->parent && !w->topmost) {
-    auto firstTopmost =
-        std::find_if(list.begin(), list.end(), [](WindowObject* o) { return o->topmost; });
-    list.insert(firstTopmost, w);
-  } else {
-    list.push_back(w);
-  }
-}
-
 void NotifyTitle() {
-  HWND fg = State().foreground;
+  HWND fg = Tree().foreground;
   if (HWND bar = DeviceTopBar()) InvalidateRect(bar, nullptr, FALSE);
   CurrentHost().TitleChanged(fg ? fg->title : std::u16string());
   // The foreground window's class icon, largest picture first; a window without
@@ -203,7 +93,7 @@ void NotifyTitle() {
 }
 
 void Activate(HWND next) {
-  WindowState& s = State();
+  WindowTree& s = Tree();
   HWND previous = s.foreground;
   if (next && !next->parent) {
     Unlink(next);
@@ -221,7 +111,7 @@ void Activate(HWND next) {
 
 // The window that becomes foreground when the foreground one goes away.
 HWND NextForeground(HWND leaving) {
-  auto& list = State().topLevels;
+  auto& list = Tree().topLevels;
   for (auto it = list.rbegin(); it != list.rend(); ++it)
     if (*it != leaving && !(*it)->system && (*it)->visible && !(*it)->destroying) return *it;
   return nullptr;
@@ -243,71 +133,11 @@ void SendSize(WindowObject* w) {
 }
 
 void FreeWindow(WindowObject* w) {
-  WindowState& s = State();
+  WindowTree& s = Tree();
   if (w->windowClass) --w->windowClass->windows;
   DetachTargetDcs(&w->surface);
   s.live.erase(w);
   delete w;
-}
-
-bool MatchesFilter(const MSG& m, HWND filter, UINT low, UINT high) {
-  if (filter && !(m.hwnd && IsDescendant(m.hwnd, filter))) return false;
-  if ((low || high) && (m.message < low || m.message > high)) return false;
-  return true;
-}
-
-WindowObject* FindInvalid(WindowObject* w) {
-  if (!w->visible || w->destroying) return nullptr;
-  if (w->hasInvalid) return w;
-  for (WindowObject* c : w->children)
-    if (WindowObject* found = FindInvalid(c)) return found;
-  return nullptr;
-}
-
-WindowObject* FirstInvalid() {
-  for (WindowObject* w : State().topLevels)
-    if (WindowObject* found = FindInvalid(w)) return found;
-  return nullptr;
-}
-
-// Timers fire in due order; equal due times in the order they were set.
-Timer* EarliestTimer() {
-  Timer* best = nullptr;
-  for (Timer& t : State().timers)
-    if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
-  return best;
-}
-
-// Where composed pixels go: screen pixel (x, y) of area is origin[(y - area.top) *
-// stride + (x - area.left)].
-struct Canvas {
-  uint32_t* origin;
-  size_t stride;
-  RECT area;
-};
-
-void BlitSurface(const Canvas& canvas, const WindowObject* w, POINT at, RECT clip) {
-  clip = Intersect(clip, canvas.area);
-  RECT area = Intersect(clip, RECT{at.x, at.y, at.x + w->surface.width, at.y + w->surface.height});
-  if (!IsEmpty(area) && w->surface.bits) {
-    for (int y = area.top; y < area.bottom; ++y) {
-      const uint32_t* from = reinterpret_cast<const uint32_t*>(
-                                 w->surface.bits + size_t(y - at.y) * size_t(w->surface.stride)) +
-                             (area.left - at.x);
-      uint32_t* to = canvas.origin + size_t(y - canvas.area.top) * canvas.stride +
-                     size_t(area.left - canvas.area.left);
-      std::memcpy(to, from, size_t(area.right - area.left) * 4);
-    }
-  }
-  RECT client{at.x + w->clientOrigin.x, at.y + w->clientOrigin.y,
-              at.x + w->clientOrigin.x + ClientWidth(w),
-              at.y + w->clientOrigin.y + ClientHeight(w)};
-  RECT childClip = Intersect(clip, client);
-  if (IsEmpty(childClip)) return;
-  for (const WindowObject* c : w->children)
-    if (c->visible)
-      BlitSurface(canvas, c, POINT{client.left + c->rect.left, client.top + c->rect.top},
-                  childClip);
 }
 
 HWND ChildFromPoint(WindowObject* w, POINT p, POINT at) {
@@ -341,14 +171,27 @@ HWND MakeWindow(const std::shared_ptr<WindowClass>& windowClass, WNDPROC proc, L
   w->system = system;
   w->topmost = topmost;
   SizeSurface(w, rect.right - rect.left, rect.bottom - rect.top);
-  State().live.insert(w);
+  Tree().live.insert(w);
   LinkOnTop(w);
   return w;
 }
 
-}  // namespace
+bool PaintTree(WindowObject* w) {
+  bool painted = false;
+  if (!IsLiveWindow(w) || !IsShown(w)) return false;
+  if (w->hasInvalid) {
+    MSG m{w, WM_PAINT, 0, 0, DWORD(CurrentHost().NowMs()), LastInputPoint()};
+    DispatchMessageW(&m);
+    painted = true;
+  }
+  if (!IsLiveWindow(w)) return painted;
+  for (WindowObject* c : std::vector<WindowObject*>(w->children)) painted = PaintTree(c) || painted;
+  return painted;
+}
 
-bool IsLiveWindow(HWND window) { return window && State().live.count(window) > 0; }
+RectRegion UpdateRegion(const WindowObject* w) { return w->hasInvalid ? w->invalid : RectRegion(); }
+
+}  // namespace
 
 bool WindowSurfaceTarget(HWND window, BitmapObject** surface, POINT* clientOrigin, RECT* clip) {
   if (!IsLiveWindow(window)) return false;
@@ -379,193 +222,16 @@ void SetWindowRectQuiet(HWND window, const RECT& rect) {
   NoteScreenChanged();
 }
 
-HWND ForegroundWindow() { return IsLiveWindow(State().foreground) ? State().foreground : nullptr; }
-
-std::vector<HWND> UserTopLevelWindows() {
-  std::vector<HWND> result;
-  for (WindowObject* w : State().topLevels)
-    if (!w->system) result.push_back(w);
-  return result;
-}
-
-HWND FindLocalWindow(const std::u16string* className, const std::u16string* title) {
-  auto& list = State().topLevels;
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    WindowObject* w = *it;
-    if (w->system || w->destroying || !w->windowClass) continue;
-    if (className && !SameClassName(w->windowClass->name, className->c_str())) continue;
-    if (title && w->title != *title) continue;
-    return w;
-  }
-  return nullptr;
-}
-
-RECT WindowScreenRect(HWND window) {
-  if (!IsLiveWindow(window)) return RECT{0, 0, 0, 0};
-  RECT r = window->rect;
-  for (WindowObject* p = window->parent; p; p = p->parent) {
-    LONG dx = p->rect.left + p->clientOrigin.x, dy = p->rect.top + p->clientOrigin.y;
-    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-  }
-  return r;
-}
-
-void NoteScreenChanged() {
-  State().screenChanged = true;
-  State().wholeScreenChanged = true;
-}
-
-void HoldBusyPresents(bool held) { State().busyPresentsHeld = held; }
-
-void NoteSurfaceDrawn(HWND window, const RECT& area) {
-  if (!IsLiveWindow(window) || IsEmpty(area)) return;
-  WindowState& s = State();
-  RECT at = WindowScreenRect(window);
-  RECT drawn{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom};
-  s.changedArea.Add(drawn);
-  s.screenChanged = true;
-}
-
-namespace {
-
-// The screen's pixels inside the canvas composed from the windows' surfaces: black
-// where no window is, top-most windows last.
-void ComposeArea(const Canvas& canvas) {
-  const RECT& area = canvas.area;
-  for (int y = area.top; y < area.bottom; ++y)
-    std::fill_n(canvas.origin + size_t(y - area.top) * canvas.stride, area.right - area.left, 0u);
-  for (int pass = 0; pass < 2; ++pass)
-    for (WindowObject* w : State().topLevels)
-      if (w->visible && w->topmost == (pass == 1))
-        BlitSurface(canvas, w, POINT{w->rect.left, w->rect.top}, area);
-}
-
-// The screen the host reads: the windows' surfaces as they are when it asks.
-class ComposedScreen final : public ScreenPixels {
- public:
-  void Compose(const RECT& area, uint32_t* out, size_t stride) const override {
-    RECT within = Intersect(area, RECT{0, 0, width, height});
-    if (IsEmpty(within)) return;
-    out += size_t(within.top - area.top) * stride + size_t(within.left - area.left);
-    ComposeArea(Canvas{out, stride, within});
-  }
-};
-
-// The parts of the screen that changed since the last present: all of it for the
-// first and for a screen of another shape.
-RectRegion TakeChangedParts(int width, int height) {
-  WindowState& s = State();
-  RECT screen{0, 0, width, height};
-  bool sameShape = s.presentedWidth == width && s.presentedHeight == height;
-  RectRegion changed = s.changedArea;
-  changed.IntersectWith(screen);
-  if (!sameShape || s.wholeScreenChanged) changed = RectRegion::Of(screen);
-  s.wholeScreenChanged = false;
-  s.changedArea = RectRegion();
-  s.presentedWidth = width;
-  s.presentedHeight = height;
-  return changed;
-}
-
-}  // namespace
-
-const ScreenPixels& ComposedScreenPixels() {
-  static ComposedScreen screen;
-  ScreenShape shape = CurrentScreen();
-  screen.width = shape.width;
-  screen.height = shape.height;
-  return screen;
-}
-
-void PresentIfChanged(bool busy) {
-  WindowState& s = State();
-  Host& host = CurrentHost();
-  if (!host.ShowsFrames() || (busy && s.busyPresentsHeld)) return;
-  NoteWindowDcsDrawn();  // a context still held may have drawn since the last present
-  if (!s.screenChanged) return;
-  uint64_t now = host.NowMs();
-  if (busy && s.presentedOnce && now - s.lastPresentMs < FrameIntervalMs) return;
-  s.screenChanged = false;
-  ScreenShape shape = CurrentScreen();
-  if (shape.width <= 0 || shape.height <= 0) return;
-  const RectRegion changed = TakeChangedParts(shape.width, shape.height);
-  if (changed.Empty()) return;
-  host.Present(ComposedScreenPixels(), changed);
-  s.lastPresentMs = now;
-  s.presentedOnce = true;
-}
-
-bool TakeMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
-  WindowState& s = State();
-  uint64_t now = CurrentHost().NowMs();
-  for (auto it = s.queue.begin(); it != s.queue.end();) {
-    if (it->msg.hwnd && !IsLiveWindow(it->msg.hwnd)) {
-      it = s.queue.erase(it);
-      continue;
-    }
-    if (MatchesFilter(it->msg, filter, low, high)) {
-      *msg = it->msg;
-      if (remove) {
-        if (it->msg.message == WM_KEYDOWN || it->msg.message == WM_KEYUP ||
-            it->msg.message == WM_CHAR)
-          s.controlDown = it->control;
-        s.queue.erase(it);
-      }
-      return true;
-    }
-    ++it;
-  }
-  if (s.quitPosted && !filter) {
-    *msg = MSG{nullptr, WM_QUIT, WPARAM(s.quitCode), 0, DWORD(now), s.lastPoint};
-    if (remove) s.quitPosted = false;
-    return true;
-  }
-  if ((!low && !high) || (WM_PAINT >= low && WM_PAINT <= high)) {
-    if (WindowObject* w = FirstInvalid(); w && (!filter || IsDescendant(w, filter))) {
-      *msg = MSG{w, WM_PAINT, 0, 0, DWORD(now), s.lastPoint};
-      return true;
-    }
-  }
-  if ((!low && !high) || (WM_TIMER >= low && WM_TIMER <= high)) {
-    Timer* t = EarliestTimer();
-    if (t && t->due <= now && (!filter || (t->window && IsDescendant(t->window, filter)))) {
-      *msg = MSG{t->window,  WM_TIMER,   t->id, reinterpret_cast<LPARAM>(t->callback),
-                 DWORD(now), s.lastPoint};
-      if (remove) t->due = now + t->elapse;
-      return true;
-    }
-  }
-  return false;
-}
-
-int64_t MillisecondsToNextTimer() {
-  Timer* t = EarliestTimer();
-  if (!t) return -1;
-  uint64_t now = CurrentHost().NowMs();
-  return t->due <= now ? 0 : int64_t(t->due - now);
-}
-
-void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control) {
-  WindowState& s = State();
-  if (message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP) {
-    RECT r = WindowScreenRect(window);
-    s.lastPoint = POINT{r.left + window->clientOrigin.x + int16_t(LOWORD(uintptr_t(lParam))),
-                        r.top + window->clientOrigin.y + int16_t(HIWORD(uintptr_t(lParam)))};
-  }
-  s.queue.push_back(QueuedMessage{
-      MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint}, control});
-}
-
 void ResetWindows() {
-  WindowState& s = State();
+  WindowTree& s = Tree();
   for (WindowObject* w : std::vector<WindowObject*>(s.live.begin(), s.live.end())) {
     DetachTargetDcs(&w->surface);
     delete w;
   }
-  s = WindowState{};
+  s = WindowTree{};
+  ResetMessageQueue();
+  ResetComposition();
 }
-
-// --- classes ---
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
   if (!wc || !wc->lpszClassName || !wc->lpszClassName[0] || !wc->lpfnWndProc) return 0;
@@ -577,19 +243,17 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
   c->instance = wc->hInstance;
   c->background = wc->hbrBackground;
   c->icon = wc->hIcon;
-  State().classes.push_back(c);
-  return State().nextAtom++;
+  Tree().classes.push_back(c);
+  return Tree().nextAtom++;
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   auto c = FindClass(className);
   if (!c || c->windows > 0) return FALSE;
-  auto& list = State().classes;
+  auto& list = Tree().classes;
   list.erase(std::remove(list.begin(), list.end(), c), list.end());
   return TRUE;
 }
-
-// --- windows ---
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU, HINSTANCE instance, void* param) {
@@ -631,7 +295,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
 
 BOOL DestroyWindow(HWND window) {
   if (!IsLiveWindow(window) || window->destroying) return FALSE;
-  WindowState& s = State();
+  WindowTree& s = Tree();
   window->destroying = true;
   for (WindowObject* child : std::vector<WindowObject*>(window->children)) DestroyWindow(child);
   if (s.capture && IsDescendant(s.capture, window)) s.capture = nullptr;
@@ -639,9 +303,7 @@ BOOL DestroyWindow(HWND window) {
   if (!IsLiveWindow(window)) return TRUE;
   for (WindowObject* child : std::vector<WindowObject*>(window->children)) DestroyWindow(child);
   if (s.capture && IsDescendant(s.capture, window)) s.capture = nullptr;
-  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                [&](const Timer& t) { return t.window == window; }),
-                 s.timers.end());
+  KillWindowTimers(window);
   Unlink(window);
   bool wasForeground = s.foreground == window;
   if (wasForeground) s.foreground = nullptr;
@@ -690,26 +352,11 @@ BOOL ShowWindow(HWND window, int command) {
   if (!window->parent && !window->system) {
     if (show)
       Activate(window);
-    else if (State().foreground == window)
+    else if (Tree().foreground == window)
       Activate(NextForeground(window));
   }
   return was ? TRUE : FALSE;
 }
-
-namespace {
-bool PaintTree(WindowObject* w) {
-  bool painted = false;
-  if (!IsLiveWindow(w) || !IsShown(w)) return false;
-  if (w->hasInvalid) {
-    MSG m{w, WM_PAINT, 0, 0, DWORD(CurrentHost().NowMs()), State().lastPoint};
-    DispatchMessageW(&m);
-    painted = true;
-  }
-  if (!IsLiveWindow(w)) return painted;
-  for (WindowObject* c : std::vector<WindowObject*>(w->children)) painted = PaintTree(c) || painted;
-  return painted;
-}
-}  // namespace
 
 BOOL UpdateWindow(HWND window) {
   if (!IsLiveWindow(window)) return FALSE;
@@ -732,7 +379,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 HWND GetParent(HWND window) { return IsLiveWindow(window) ? window->parent : nullptr; }
 
 HWND WindowFromPoint(POINT p) {
-  auto& list = State().topLevels;
+  auto& list = Tree().topLevels;
   for (int pass = 0; pass < 2; ++pass)
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       WindowObject* w = *it;
@@ -756,68 +403,6 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
                                                                                           : FALSE;
 }
 
-// --- messages ---
-
-BOOL GetMessageW(MSG* msg, HWND window, UINT low, UINT high) {
-  if (!msg) return FALSE;
-  for (;;) {
-    if (TakeMessage(msg, window, low, high, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    PresentIfChanged();
-    int64_t wait = MillisecondsToNextTimer();
-    if (wait < 0 && DeviceConfiguration().host == HostKind::Headless) {
-      // Nothing is queued and no timer runs, and a headless device has no input of
-      // its own: waiting would never end, so the loop ends as if quit.
-      *msg = MSG{nullptr, WM_QUIT, 0, 0, DWORD(CurrentHost().NowMs()), State().lastPoint};
-      return FALSE;
-    }
-    CurrentHost().WaitForInput(wait < 0 ? -1 : int(std::min<int64_t>(wait, INT_MAX)));
-  }
-}
-
-BOOL PeekMessageW(MSG* msg, HWND window, UINT low, UINT high, UINT remove) {
-  if (!msg) return FALSE;
-  return TakeMessage(msg, window, low, high, remove & PM_REMOVE) ? TRUE : FALSE;
-}
-
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsLiveWindow(window)) return FALSE;
-  WindowState& s = State();
-  s.queue.push_back(
-      QueuedMessage{MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint},
-                    s.controlDown});
-  return TRUE;
-}
-
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!IsLiveWindow(window) || !window->proc) return 0;
-  return window->proc(window, message, wParam, lParam);
-}
-
-LRESULT DispatchMessageW(const MSG* msg) {
-  if (!msg) return 0;
-  if (msg->message == WM_TIMER && msg->lParam) {
-    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam,
-                                             DWORD(CurrentHost().NowMs()));
-    return 0;
-  }
-  if (!IsLiveWindow(msg->hwnd)) return 0;
-  if (msg->message != WM_PAINT)
-    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  // A window procedure that ignores WM_PAINT must not be asked again and again.
-  uint64_t paints = State().beginPaints;
-  LRESULT result = SendMessageW(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam);
-  if (IsLiveWindow(msg->hwnd) && State().beginPaints == paints) msg->hwnd->hasInvalid = false;
-  return result;
-}
-
-// Characters arrive as WM_CHAR of their own, so no key is ever translated.
-BOOL TranslateMessage(const MSG*) { return FALSE; }
-
-void PostQuitMessage(int exitCode) {
-  State().quitPosted = true;
-  State().quitCode = exitCode;
-}
-
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsLiveWindow(window)) return 0;
   switch (message) {
@@ -832,17 +417,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT: window->hasInvalid = false; return 0;
     case WM_SETTEXT:
       window->title = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-      if (State().foreground == window) NotifyTitle();
+      if (Tree().foreground == window) NotifyTitle();
       return TRUE;
     default: return 0;
   }
 }
 
-// --- painting ---
-
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   if (!window) {
-    for (WindowObject* w : State().live) InvalidateWhole(w, erase);
+    for (WindowObject* w : Tree().live) InvalidateWhole(w, erase);
     return TRUE;
   }
   if (!IsLiveWindow(window)) return FALSE;
@@ -850,10 +433,6 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   AddInvalid(window, rect ? Intersect(*rect, client) : client, erase);
   return TRUE;
 }
-
-namespace {
-RectRegion UpdateRegion(const WindowObject* w) { return w->hasInvalid ? w->invalid : RectRegion(); }
-}  // namespace
 
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   if (!IsLiveWindow(window)) return FALSE;
@@ -870,7 +449,7 @@ int GetUpdateRgn(HWND window, HRGN region, BOOL) {
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   if (!IsLiveWindow(window) || !paint) return nullptr;
-  ++State().beginPaints;
+  NotePaintBegun();
   const RectRegion invalid = UpdateRegion(window);
   bool erase = window->hasInvalid && window->erase;
   window->hasInvalid = false;
@@ -894,20 +473,18 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
-// --- capture ---
-
 HWND SetCapture(HWND window) {
-  HWND previous = State().capture;
-  if (IsLiveWindow(window)) State().capture = window;
+  HWND previous = Tree().capture;
+  if (IsLiveWindow(window)) Tree().capture = window;
   return IsLiveWindow(previous) ? previous : nullptr;
 }
 
 BOOL ReleaseCapture() {
-  State().capture = nullptr;
+  Tree().capture = nullptr;
   return TRUE;
 }
 
-HWND GetCapture() { return IsLiveWindow(State().capture) ? State().capture : nullptr; }
+HWND GetCapture() { return IsLiveWindow(Tree().capture) ? Tree().capture : nullptr; }
 
 BOOL PtInRect(const RECT* rect, POINT p) {
   if (!rect) return FALSE;
@@ -918,57 +495,4 @@ BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
   if (!out || !a || !b) return FALSE;
   *out = Intersect(*a, *b);
   return IsEmpty(*out) ? FALSE : TRUE;
-}
-
-// --- timers ---
-
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback) {
-  WindowState& s = State();
-  if (window && !IsLiveWindow(window)) return 0;
-  if (window && id == 0) return 0;
-  if (!window && !callback) return 0;
-  elapseMs = std::clamp<UINT>(elapseMs, MinTimerMs, UINT(INT_MAX));
-  uint64_t due = CurrentHost().NowMs() + elapseMs;
-  for (Timer& t : s.timers)
-    if (t.window == window && t.id == id) {
-      t = Timer{window, id, elapseMs, due, callback, s.timerOrder++};
-      return id;
-    }
-  // Without a window the runtime picks the identifier; the one asked for is a hint.
-  if (!window) {
-    id = s.nextTimerId++;
-    if (s.nextTimerId == 0) s.nextTimerId = 1;
-  }
-  s.timers.push_back(Timer{window, id, elapseMs, due, callback, s.timerOrder++});
-  return id;
-}
-
-BOOL KillTimer(HWND window, UINT_PTR id) {
-  auto& timers = State().timers;
-  auto it = std::find_if(timers.begin(), timers.end(),
-                         [&](const Timer& t) { return t.window == window && t.id == id; });
-  if (it == timers.end()) return FALSE;
-  timers.erase(it);
-  return TRUE;
-}
-
-// --- accelerators ---
-
-int TranslateAcceleratorW(HWND window, HACCEL table, MSG* msg) {
-  if (!msg || !IsLiveWindow(window) || !IsLiveAccelerators(table)) return 0;
-  bool key = msg->message == WM_KEYDOWN;
-  bool character = msg->message == WM_CHAR;
-  if (!key && !character) return 0;
-  bool control = State().controlDown;
-  for (const ACCEL& a : table->entries) {
-    bool virtualKey = a.fVirt & FVIRTKEY;
-    if (virtualKey != key || a.key != WORD(msg->wParam)) continue;
-    if (virtualKey) {
-      if (bool(a.fVirt & FCONTROL) != control) continue;
-      if (a.fVirt & (FSHIFT | FALT)) continue;  // the device's keyboard has neither
-    }
-    SendMessageW(window, WM_COMMAND, WPARAM(a.cmd) | (WPARAM(1) << 16), 0);
-    return 1;
-  }
-  return 0;
 }

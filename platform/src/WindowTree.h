@@ -4,17 +4,18 @@
 // window's surface has the window's full size (frame included) and its client area
 // starts at `clientOrigin` in it. The runtime's own windows (top bar, menu bar,
 // pop-up menu) are "system" windows: never foreground, never found by class name.
+// The tree is data and lookups only: the calls that change it and send messages
+// are Window.cpp's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/src/GdiObjects.h"
 #include "platform/Types.h"
-
-class ScreenPixels;
 
 struct WindowClass {
   std::u16string name;
@@ -48,33 +49,32 @@ struct WindowObject {
   POINT clientOrigin{0, 0};
 };
 
-// Window tree access for the runtime's own parts.
+struct WindowTree {
+  std::unordered_set<WindowObject*> live;
+  std::vector<WindowObject*> topLevels;  // bottom first
+  std::vector<std::shared_ptr<WindowClass>> classes;
+  HWND capture = nullptr;
+  HWND foreground = nullptr;
+  ATOM nextAtom = 0xC000;
+};
+
+WindowTree& Tree();
+
 bool IsLiveWindow(HWND window);
-HWND CreateSystemWindow(WNDPROC proc, const RECT& screenRect, bool topmost);
-void SetWindowRectQuiet(HWND window, const RECT& rect);  // no WM_SIZE: the runtime's own windows
+bool IsShown(const WindowObject* w);
+bool IsDescendant(const WindowObject* w, const WindowObject* ancestor);
+int ClientWidth(const WindowObject* w);
+int ClientHeight(const WindowObject* w);
+RECT ClientRect(const WindowObject* w);
+std::shared_ptr<WindowClass> FindClass(const char16_t* name);
+// Takes the window out of its siblings' list, or puts it at the top of it (below
+// the topmost ones for a normal top-level window).
+void Unlink(WindowObject* w);
+void LinkOnTop(WindowObject* w);
+// The first shown window with an invalid region, parents before children.
+WindowObject* FirstInvalid();
+
 HWND ForegroundWindow();
 std::vector<HWND> UserTopLevelWindows();
 HWND FindLocalWindow(const std::u16string* className, const std::u16string* title);
 RECT WindowScreenRect(HWND window);
-
-// The loop's work, for DevicePump and GetMessageW.
-bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
-int64_t MillisecondsToNextTimer();  // -1: no timer
-void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
-// Something on the screen may have changed: the next present composes all of it.
-void NoteScreenChanged();
-// Shows the composed screen on a host that shows frames, when it changed. While the
-// program is busy (an UpdateWindow in the middle of its work, such as each key of a
-// long paste) at most one frame per FrameIntervalMs goes out; the loop's next idle
-// moment, a pause or a message box always shows the latest.
-void PresentIfChanged(bool busy = false);
-inline constexpr uint64_t FrameIntervalMs = 15;
-// While held, busy presents show nothing: a rotation lays every window out anew and
-// each repaints, and the loop's next idle moment shows the turned screen once, whole.
-void HoldBusyPresents(bool held);
-// The screen of the current shape, composed from the windows' surfaces as a host reads it.
-const ScreenPixels& ComposedScreenPixels();
-HACCEL LastLoadedAccelerators();
-
-// Frees every window, class, timer and queued message (DeviceStop).
-void ResetWindows();
