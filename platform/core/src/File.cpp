@@ -1,4 +1,4 @@
-// Reading files by device path. A device path ("\Windows\VexoCalc_P.gif") is split
+// Reading files by device path. A device path ("\Windows\Calculator_eng.txt") is split
 // at backslashes (a slash counts as one too, as on the device); empty and "."
 // components are skipped, ".." goes up one level and is refused at the root. Each
 // component is looked up without regard to case (an exact match first, else the
@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/src/NameFold.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -34,22 +35,6 @@ std::unordered_set<const FileObject*>& OpenFiles() {
 
 bool IsOpenFile(HANDLE file) {
   return file && file != INVALID_HANDLE_VALUE && OpenFiles().count(file) != 0;
-}
-
-// Case folding for names: ASCII, Latin-1, Greek and Cyrillic capitals.
-char16_t Fold(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 32);
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);
-  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  return c;
-}
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
 }
 
 // The path's components below the root, or nothing when it would leave the root
@@ -148,7 +133,9 @@ std::string DeviceHostPath(LPCWSTR devicePath) {
   for (const auto& [bundledPath, hostFile] : config.bundledFiles) {
     auto bundledParts = Components(bundledPath.c_str());
     if (bundledParts && bundledParts->size() == parts->size() &&
-        std::equal(parts->begin(), parts->end(), bundledParts->begin(), SameName) &&
+        std::equal(
+            parts->begin(), parts->end(), bundledParts->begin(),
+            [](const std::u16string& a, const std::u16string& b) { return SameName(a, b); }) &&
         Exists(hostFile))
       return hostFile;
   }

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/src/NameFold.h"
 #include "platform/DeviceConfig.h"
 #include "platform/store/src/RegistryReset.h"
 #include "platform/store/src/StoreFile.h"
@@ -46,24 +47,6 @@ constexpr DWORD MaxValueBytes = 1u << 20;
 // Values up to this size are remembered once written; settings are far smaller, and
 // a big value is rarely written twice the same.
 constexpr DWORD MaxKnownValueBytes = 256;
-
-// Case folding for names: ASCII, Latin-1, Greek and Cyrillic capitals. The device
-// folds more scripts; names in this program are ASCII.
-char16_t FoldUnit(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
-  if (c < 0xC0) return c;
-  if (c <= 0xDE && c != 0xD7) return char16_t(c + 32);
-  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);
-  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  return c;
-}
-
-std::u16string Fold(std::u16string_view s) {
-  std::u16string out(s);
-  for (auto& c : out) c = FoldUnit(c);
-  return out;
-}
 
 // Names are stored as text, so a lone surrogate (which has no UTF-8 form) is refused.
 bool WellFormed(std::u16string_view s) {
@@ -244,7 +227,7 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
 LONG FindKey(Store& store, const std::u16string& path, bool create, int64_t& id, bool& created) {
   created = false;
   auto& knownKeys = store.known.keys;
-  if (auto known = knownKeys.find(Fold(path)); known != knownKeys.end()) {
+  if (auto known = knownKeys.find(FoldName(path)); known != knownKeys.end()) {
     id = known->second;
     return ERROR_SUCCESS;
   }
@@ -253,7 +236,7 @@ LONG FindKey(Store& store, const std::u16string& path, bool create, int64_t& id,
   for (;;) {
     size_t next = path.find(u'\\', pos);
     prefix = path.substr(0, next);
-    std::u16string fold = Fold(prefix);
+    std::u16string fold = FoldName(prefix);
     bool found = false;
     {
       Use find(store.findKey);
@@ -343,7 +326,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, D
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_FILE_NOT_FOUND;
   Use find(store->findValue);
   sqlite3_bind_int64(*find, 1, id);
-  BindText(*find, 2, Fold(valueName));
+  BindText(*find, 2, FoldName(valueName));
   int rc = sqlite3_step(*find);
   if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
   if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
@@ -367,7 +350,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (!KnowsTheStore(*store))
     if (LONG err = BeginWrite(*store)) return err;
   auto& knownValues = store->known.values;
-  auto knownName = std::make_pair(id, Fold(valueName));
+  auto knownName = std::make_pair(id, FoldName(valueName));
   auto known = knownValues.find(knownName);
   if (known != knownValues.end() && known->second.type == type &&
       std::equal(known->second.bytes.begin(), known->second.bytes.end(), data, data + size))
@@ -399,7 +382,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   DWORD type = 0;
   if (LONG err = RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr)) return err;
   if (LONG err = BeginWrite(*store)) return err;
-  auto knownName = std::make_pair(id, Fold(valueName));
+  auto knownName = std::make_pair(id, FoldName(valueName));
   Use remove(store->deleteValue);
   sqlite3_bind_int64(*remove, 1, id);
   BindText(*remove, 2, knownName.second);

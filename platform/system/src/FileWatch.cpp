@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/src/Host.h"
+#include "platform/core/src/NameFold.h"
 #include "platform/File.h"
 #include "platform/system/src/FileWatchHost.h"
 #include "platform/Utf8.h"
@@ -34,13 +35,6 @@ Watch& State() {
   return watch;
 }
 
-// Device paths match names without case: "vexocalc_p.GIF" is the skin too.
-std::u16string Folded(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  return text;
-}
-
 std::string Parent(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
@@ -62,7 +56,7 @@ bool WatchDeviceFile(LPCWSTR devicePath, HWND window, UINT message) {
   std::u16string path(devicePath);
   const size_t cut = path.find_last_of(u"\\/");
   const std::u16string folder = cut == std::u16string::npos ? u"" : path.substr(0, cut);
-  w.name = Folded(cut == std::u16string::npos ? path : path.substr(cut + 1));
+  w.name = FoldName(cut == std::u16string::npos ? path : path.substr(cut + 1));
   if (w.name.empty()) return false;
   if (w.fd < 0) w.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (w.fd < 0) return false;
@@ -111,7 +105,7 @@ void FileWatchServe() {
       if (event.mask & IN_Q_OVERFLOW) saved = true;
       if (!(event.mask & SaveEvents) || event.len == 0 || at > got) continue;
       if (std::find(w.folders.begin(), w.folders.end(), event.wd) == w.folders.end()) continue;
-      if (Folded(FromUtf8(std::string(name, strnlen(name, event.len)))) == w.name) saved = true;
+      if (FoldName(FromUtf8(std::string(name, strnlen(name, event.len)))) == w.name) saved = true;
     }
   }
   if (saved && w.window && IsWindow(w.window)) PostMessageW(w.window, w.message, 0, 0);

@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/core/src/NameFold.h"
 
-bool SameClassName(const std::u16string& a, const char16_t* b) {
-  size_t n = 0;
-  for (; b[n]; ++n) {
-    if (n >= a.size()) return false;
-    char16_t x = a[n], y = b[n];
-    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
-    if (x != y) return false;
-  }
-  return n == a.size();
-}
+namespace {
 
 std::vector<WindowObject*>& SiblingList(WindowObject* w) {
   return w->parent ? w->parent->children : Tree().topLevels;
@@ -62,7 +52,7 @@ RECT ClientRect(const WindowObject* w) { return RECT{0, 0, ClientWidth(w), Clien
 std::shared_ptr<WindowClass> FindClass(const char16_t* name) {
   if (!name) return nullptr;
   for (auto& c : Tree().classes)
-    if (SameClassName(c->name, name)) return c;
+    if (SameName(c->name, name)) return c;
   return nullptr;
 }
 
@@ -104,7 +94,7 @@ HWND FindLocalWindow(const std::u16string* className, const std::u16string* titl
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     WindowObject* w = *it;
     if (w->system || w->destroying || !w->windowClass) continue;
-    if (className && !SameClassName(w->windowClass->name, className->c_str())) continue;
+    if (className && !SameName(w->windowClass->name, *className)) continue;
     if (title && w->title != *title) continue;
     return w;
   }
