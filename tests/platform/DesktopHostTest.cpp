@@ -16,8 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/src/Host.h"
 #include "platform/Device.h"
-#include "platform/src/Host.h"
+#include "platform/hosts/src/DesktopHost.h"
 
 namespace {
 

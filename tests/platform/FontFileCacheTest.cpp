@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/Device.h"
+#include "platform/drawing/src/FontCache.h"
 #include "platform/Gdi.h"
-#include "platform/src/FontCache.h"
 #include "support/TempFolder.h"
 
 namespace {

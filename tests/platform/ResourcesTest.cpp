@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/core/src/ResourceObjects.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
-#include "platform/src/ResourceObjects.h"
 #include "platform/Window.h"
 #include "shell/ProgramResources.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/Device.h"
-#include "platform/src/SingleInstance.h"
+#include "platform/system/src/SingleInstance.h"
 #include "platform/Window.h"
 
 namespace fs = std::filesystem;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "platform/Clipboard.h"
+#include "platform/core/src/Host.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
-#include "platform/src/Host.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "shell/ProgramResources.h"
