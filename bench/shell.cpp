@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Clipboard.h"
 #include "platform/Device.h"
@@ -102,10 +101,7 @@ bool StartApp(const AppConfig& app) {
   return true;
 }
 
-void StopApp() {
-  DeviceStop();
-  SetEngineHooks(nullptr, nullptr);
-}
+void StopApp() { DeviceStop(); }
 
 // Keys of everyday use that never end in an error, each round starting afresh.
 constexpr char KeyRound[] = "c12.5+7.25=3*4=9q/3=1234567-89=sm5b6p=r/8=l4i%";

@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/EngineHooks.h"
 #include "platform/Device.h"
 #include "shell/Globals.h"
 #include "shell/Startup.h"

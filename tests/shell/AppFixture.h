@@ -10,7 +10,6 @@
 #include <string>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
