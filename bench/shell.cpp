@@ -312,7 +312,7 @@ void LoadBundledSkin(benchmark::State& state) {
       break;
     }
   }
-  state.counters["pixels"] = double(TheSkin.image.width) * TheSkin.image.height;
+  state.counters["pixels"] = double(TheSkin.Image().width) * TheSkin.Image().height;
   StopApp();
 }
 BENCHMARK(LoadBundledSkin)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

@@ -98,7 +98,7 @@ std::string UserCacheFolder() {
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
   DeviceSetResources(ProgramResources());
-  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
   Instance = GetModuleHandleW(nullptr);
   return true;
 }

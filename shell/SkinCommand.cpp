@@ -10,7 +10,6 @@
 #include "platform/Image.h"
 #include "platform/Utf8.h"
 #include "shell/DeviceSession.h"
-#include "shell/Globals.h"
 #include "skin/Skin.h"
 #include "skin/SkinCheck.h"
 
@@ -37,21 +36,22 @@ class SkinSession {
  public:
   explicit SkinSession(const std::string& file)
       : name_(std::filesystem::path(file).filename().string()), device_(SkinFolderDevice(file)) {}
-  ~SkinSession() {
-    TheSkin.ReleaseImage();
-    TheSkin.BuildKeyRects();
-  }
+  // The skin as a load leaves it for the face: its image, key rectangles and
+  // display font.
   bool Load() {
-    if (!device_.Started() || name_.empty()) return false;
-    TheSkin.ReleaseImage();
-    return TheSkin.LoadSkinImage(DevicePath()) && TheSkin.HasImage();
+    if (!Started() || !skin_.LoadSkinImage(DevicePath()) || !skin_.HasImage()) return false;
+    skin_.SetDisplayFontFromKeyMap();
+    return true;
   }
   bool Started() const { return device_.Started() && !name_.empty(); }
   Text DevicePath() const { return u"\\" + FromUtf8(name_); }
+  const Skin& skin() const { return skin_; }
 
  private:
   std::string name_;
   DeviceSession device_;
+  // Made after the device and so gone before it, with the bitmaps the device made.
+  Skin skin_;
 };
 
 void PrintRect(std::ostream& out, const RECT& r) {
@@ -92,7 +92,7 @@ bool Check(const std::string& file, const std::vector<Message>& messages, std::o
   }
   std::vector<Text> texts;
   for (const Message& m : messages) texts.push_back(m.text);
-  SkinCheckResult r = CheckSkin(TheSkin, texts);
+  SkinCheckResult r = CheckSkin(session.skin(), texts);
   out << file << "\n  panel " << r.panelWidth << " x " << r.height << '\n';
   for (int i = 0; i < KeyCount; ++i) {
     out << "  " << CodeName(i) << ' ';
@@ -151,7 +151,8 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     err << file << ": cannot be loaded as a skin image\n";
     return 1;
   }
-  const int p = TheSkin.panelWidth, h = TheSkin.image.height;
+  const Skin& skin = session.skin();
+  const int p = skin.PanelWidth(), h = skin.Image().height;
   SkinBitmap canvas;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc || !canvas.Create(p, h)) {
@@ -160,8 +161,8 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     return 1;
   }
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
-  TheSkin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
-  PaintKeyOutlines(dc, TheSkin, 0, 0);
+  skin.Image().BlitTo(dc, 0, 0, 0, 0, p, h);
+  PaintKeyOutlines(dc, skin, 0, 0);
   SelectObject(dc, previous);
   DeleteDC(dc);
   if (!WritePng(outPath, canvas)) {

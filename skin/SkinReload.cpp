@@ -10,8 +10,6 @@ bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
 
   skin.TakeImage(fresh, stamp);
   RebuildFaceBackground(skin, face);
-  RECT display{};
-  skin.KeyRect('e', &display);
-  skin.SetDisplayFont(display);
+  skin.SetDisplayFontFromKeyMap();
   return true;
 }

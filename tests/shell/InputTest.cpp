@@ -101,7 +101,8 @@ TEST_F(InputTest, SeparatorChangeShowsOnThePointKeyAtOnce) {
     std::vector<uint32_t> key;
     for (LONG y = 0; y < point.bottom - point.top; ++y)
       for (LONG x = 0; x < point.right - point.left; ++x) {
-        const BYTE* p = TheSkin.image.pixels + (top + y) * TheSkin.image.stride + (left + x) * 3;
+        const BYTE* p =
+            TheSkin.Image().pixels + (top + y) * TheSkin.Image().stride + (left + x) * 3;
         key.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
       }
     return key;
@@ -136,7 +137,7 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
   auto rows = [] {
     RECT client{};
     GetClientRect(MainWindow(), &client);
-    return std::min<int>(client.bottom, TheSkin.image.height);
+    return std::min<int>(client.bottom, TheSkin.Image().height);
   };
   auto shown = [&] {
     RECT window{};
@@ -145,7 +146,7 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
     int w = 0, h = 0;
     std::vector<uint32_t> screen = DeviceScreen(&w, &h);
     for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) {
+      for (int x = 0; x < TheSkin.PanelWidth(); ++x) {
         uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
         face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
       }
@@ -153,13 +154,13 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
   };
   auto composed = [&] {
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.PanelWidth(), TheSkin.Image().height);
     HBITMAP previous = SelectObject(dc, bitmap);
     TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
                       PressedInside);
     std::vector<COLORREF> face;
     for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
+      for (int x = 0; x < TheSkin.PanelWidth(); ++x) face.push_back(GetPixel(dc, x, y));
     SelectObject(dc, previous);
     DeleteObject(bitmap);
     DeleteDC(dc);
