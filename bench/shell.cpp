@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Clipboard.h"
 #include "platform/Device.h"
@@ -102,10 +101,7 @@ bool StartApp(const AppConfig& app) {
   return true;
 }
 
-void StopApp() {
-  DeviceStop();
-  SetEngineHooks(nullptr, nullptr);
-}
+void StopApp() { DeviceStop(); }
 
 // Keys of everyday use that never end in an error, each round starting afresh.
 constexpr char KeyRound[] = "c12.5+7.25=3*4=9q/3=1234567-89=sm5b6p=r/8=l4i%";
@@ -316,7 +312,7 @@ void LoadBundledSkin(benchmark::State& state) {
       break;
     }
   }
-  state.counters["pixels"] = double(TheSkin.image.width) * TheSkin.image.height;
+  state.counters["pixels"] = double(TheSkin.Image().width) * TheSkin.Image().height;
   StopApp();
 }
 BENCHMARK(LoadBundledSkin)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);

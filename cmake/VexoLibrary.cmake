@@ -121,7 +121,12 @@ function(vexo_include_probe name target header)
   set(source ${CMAKE_BINARY_DIR}/probes/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\nint probe_${name};\n")
   add_library(probe_${name} OBJECT EXCLUDE_FROM_ALL ${source})
-  target_link_libraries(probe_${name} PRIVATE ${target})
+  # What the target links privately counts too: its sources see those headers.
+  get_target_property(linked ${target} LINK_LIBRARIES)
+  if(NOT linked)
+    set(linked "")
+  endif()
+  target_link_libraries(probe_${name} PRIVATE ${target} ${linked})
   get_target_property(inside ${target} VEXO_INSIDE_ROOTS)
   target_include_directories(probe_${name} PRIVATE ${inside})
   add_test(NAME include_probe_${name}

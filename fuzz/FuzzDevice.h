@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/EngineHooks.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/System.h"

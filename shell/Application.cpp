@@ -6,11 +6,9 @@
 #include <cstdlib>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
-#include "platform/System.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ProgramResources.h"
@@ -18,8 +16,6 @@
 #include "skin/Skin.h"
 
 namespace {
-
-void DefaultBeep() { MessageBeep(0); }
 
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -50,15 +46,13 @@ std::string UserCacheFolder() {
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
   DeviceSetResources(ProgramResources());
-  SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
-                 DefaultBeep);
-  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
   Instance = GetModuleHandleW(nullptr);
   return true;
 }
 
 void ResetProgramState() {
-  Engine = CalcEngine();
+  Engine.Reset();
   TheDictionary.pairs.Clear();
   DpiX = DpiY = 0;
   MenuBar = nullptr;

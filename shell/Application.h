@@ -16,9 +16,9 @@ int RunApplication(const DeviceConfig& config);
 int RunDrivenApplication(const DeviceConfig& config,
                          const std::function<int(const CalculatorSession&)>& drive);
 
-// The device described, with the engine's hooks, the key outline painter and the
-// program's instance handle; false when the device cannot start (a line on stderr
-// says why). InitInstance or WinMain follows.
+// The device described, with the key outline painter and the program's instance
+// handle; false when the device cannot start (a line on stderr says why).
+// InitInstance or WinMain follows.
 bool StartDevice(const DeviceConfig& config);
 // The process's own state back to what a fresh process starts with, for in-process
 // runs (tests, benchmarks) that start the program again and again.

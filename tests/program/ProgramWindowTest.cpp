@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/EngineHooks.h"
 #include "platform/Device.h"
 #include "shell/Globals.h"
 #include "shell/Startup.h"
@@ -114,7 +113,7 @@ class ProgramWindow : public ::testing::Test {
     RECT nine = keys_[uint8_t('9')];
     // A pixel of the 9 key's face near its corner, away from its legend.
     const BYTE* p =
-        TheSkin.image.pixels + (nine.top + 3) * TheSkin.image.stride + 3 * (nine.left + 3);
+        TheSkin.Image().pixels + (nine.top + 3) * TheSkin.Image().stride + 3 * (nine.left + 3);
     ninePixel_ = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
     topBar_ = DeviceBarHeight();
     DeviceStop();

@@ -58,17 +58,19 @@ struct Picture {
   }
 };
 
-// Puts the picture's pixels straight into a skin's image, as a decoded file would.
+// Puts the picture's pixels into a skin's image, as a decoded file would, with its
+// key rectangles.
 inline void SetImage(Skin& skin, const Picture& picture) {
   skin.ReleaseImage();  // no picture decoded before is kept to stand for a file
-  ASSERT_TRUE(skin.image.Create(picture.width, picture.height));
+  SkinBitmap image;
+  ASSERT_TRUE(image.Create(picture.width, picture.height));
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
       uint32_t p = picture.pixels[size_t(y) * picture.width + x];
-      BYTE* at = skin.image.pixels + size_t(y) * skin.image.stride + size_t(x) * 3;
+      BYTE* at = image.pixels + size_t(y) * image.stride + size_t(x) * 3;
       at[0] = BYTE(p), at[1] = BYTE(p >> 8), at[2] = BYTE(p >> 16);
     }
-  skin.panelWidth = picture.width / 3;
+  skin.TakeImage(image, ImageFileStamp{});
 }
 
 class SkinDevice : public ::testing::Test {
