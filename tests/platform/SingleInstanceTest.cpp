@@ -21,6 +21,7 @@
 #include "platform/Device.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/Window.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,19 +50,14 @@ class ScopedEnv {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-instance-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    runtime_.emplace("XDG_RUNTIME_DIR", root_.string());
-  }
+  void SetUp() override { runtime_.emplace("XDG_RUNTIME_DIR", Root().string()); }
   void TearDown() override {
     SingleInstanceStop();
     runtime_.reset();
-    fs::remove_all(root_);
   }
 
-  fs::path Folder() const { return root_ / "vexocalc"; }
+  const fs::path& Root() const { return root_.Path(); }
+  fs::path Folder() const { return Root() / "vexocalc"; }
   // The socket of the display the tests run on, as the listener names it.
   fs::path Socket() const {
     const char* display = std::getenv("DISPLAY");
@@ -96,7 +92,7 @@ class SingleInstanceTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path root_;
+  TempFolder root_{"vexo-instance"};
   std::optional<ScopedEnv> runtime_;
 };
 
@@ -145,7 +141,7 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsMendedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Folder());
-    fs::remove_all(root_ / "elsewhere");
+    fs::remove_all(Root() / "elsewhere");
     c.prepare(Folder());
     EXPECT_EQ(SingleInstanceListen(), c.listens);
     if (c.listens) {
@@ -168,15 +164,15 @@ TEST_F(SingleInstanceTest, FolderOfAnotherUserIsRefused) {
 
 TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) {
   ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-  ScopedEnv temporary("TMPDIR", (root_ / "tmp").string());
-  ScopedEnv cache("XDG_CACHE_HOME", (root_ / "cache").string());
-  fs::create_directory(root_ / "tmp");
+  ScopedEnv temporary("TMPDIR", (Root() / "tmp").string());
+  ScopedEnv cache("XDG_CACHE_HOME", (Root() / "cache").string());
+  fs::create_directory(Root() / "tmp");
   // What a squatter prepares under the name a fixed scheme would use.
-  fs::create_directory(root_ / "tmp" / ("vexocalc-" + std::to_string(getuid())));
+  fs::create_directory(Root() / "tmp" / ("vexocalc-" + std::to_string(getuid())));
   ASSERT_TRUE(SingleInstanceListen());
   fs::path folder = fs::path(SingleInstanceSocketPath()).parent_path();
   SingleInstanceStop();
-  EXPECT_EQ(folder.parent_path(), root_ / "tmp");
+  EXPECT_EQ(folder.parent_path(), Root() / "tmp");
   EXPECT_NE(folder.filename(), "vexocalc-" + std::to_string(getuid()));
   struct stat info {};
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
@@ -187,7 +183,7 @@ TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) 
   SingleInstanceStop();
   // The recorded folder replaced by someone else's: a new one, said in one line.
   fs::remove_all(folder);
-  fs::create_directory_symlink(root_ / "tmp", folder);
+  fs::create_directory_symlink(Root() / "tmp", folder);
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(SingleInstanceListen());
   std::string said = ::testing::internal::GetCapturedStderr();
@@ -197,7 +193,7 @@ TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) 
 }
 
 TEST_F(SingleInstanceTest, ARuntimePathTooLongForASocketIsRefusedInOneLine) {
-  fs::path deep = root_ / std::string(110, 'd');
+  fs::path deep = Root() / std::string(110, 'd');
   fs::create_directory(deep);
   ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
   ::testing::internal::CaptureStderr();
