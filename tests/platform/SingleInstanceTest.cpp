@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "platform/src/SingleInstance.h"
 #include "platform/Window.h"
 #include "support/TempFolder.h"
+#include "support/UnixSocket.h"
 
 namespace fs = std::filesystem;
 
@@ -96,11 +95,42 @@ class SingleInstanceTest : public ::testing::Test {
   std::optional<ScopedEnv> runtime_;
 };
 
-int raises = 0;
+// A listening instance with a window of the class and title the peers ask for.
+class ListeningInstanceTest : public SingleInstanceTest {
+ protected:
+  void SetUp() override {
+    SingleInstanceTest::SetUp();
+    DeviceConfig config;
+    ASSERT_TRUE(started_ = DeviceStart(config));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = u"VexoInstanceTest";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    window_ =
+        CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(SingleInstanceListen());
+  }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    if (started_) {
+      UnregisterClassW(u"VexoInstanceTest", nullptr);
+      DeviceStop();
+    }
+    SingleInstanceTest::TearDown();
+  }
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+ private:
+  static LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  bool started_ = false;
+  HWND window_ = nullptr;
+};
+
+int raises = 0;
 
 TEST_F(SingleInstanceTest, ListensInAPrivateFolder) {
   ASSERT_TRUE(SingleInstanceListen());
@@ -234,18 +264,7 @@ TEST(SingleInstanceName, OneDisplayHasOneName) {
         << c.driver << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
 }
 
-TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
-  DeviceConfig config;
-  ASSERT_TRUE(DeviceStart(config));
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.lpszClassName = u"VexoInstanceTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window =
-      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(SingleInstanceListen());
+TEST_F(ListeningInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   raises = 0;
   SingleInstanceSetRaiseHandler([] { ++raises; });
 
@@ -253,17 +272,14 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   int result = RunPeer([&] {
     int failures = 0;
     // A request that is not ours is dropped without disturbing the listener.
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    int fd = ConnectTo(socketPath);
+    if (fd >= 0) {
       const char junk[] = "GET / HTTP/1.0\r\n\r\n\xff\xff\xff\xff";
       if (write(fd, junk, sizeof junk) < 0) failures |= 64;
       char reply;
       if (read(fd, &reply, 1) > 0) failures |= 32;
+      close(fd);
     }
-    close(fd);
     if (!SingleInstanceFindRemote(u"VexoInstanceTest", u"Calculator")) failures |= 1;
     if (!SingleInstanceFindRemote(u"vexoinstancetest", u"")) failures |= 2;
     if (SingleInstanceFindRemote(u"VexoInstanceTest", u"Other")) failures |= 4;
@@ -275,32 +291,16 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
                           "32 answered junk, 64 write";
   EXPECT_EQ(raises, 1);
   SingleInstanceSetRaiseHandler(nullptr);
-  DestroyWindow(window);
-  UnregisterClassW(u"VexoInstanceTest", nullptr);
-  DeviceStop();
 }
 
 // Connections that never send a request are read beside the real one, not before it.
-TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
-  DeviceConfig config;
-  ASSERT_TRUE(DeviceStart(config));
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.lpszClassName = u"VexoInstanceTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window =
-      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(SingleInstanceListen());
+TEST_F(ListeningInstanceTest, IdleClientsHoldNoOneUp) {
   std::string socketPath = Socket().string();
   int result = RunPeer([&] {
     std::vector<int> idle;
     for (int i = 0; i < 8; ++i) {
-      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+      int fd = ConnectTo(socketPath);
+      if (fd < 0) return 1;
       idle.push_back(fd);
     }
     auto start = std::chrono::steady_clock::now();
@@ -311,9 +311,6 @@ TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
     return took < std::chrono::milliseconds(SingleInstanceReader::ReadLimitMs) ? 0 : 3;
   });
   EXPECT_EQ(result, 0) << "1 connect, 2 not found, 3 held up by the idle clients";
-  DestroyWindow(window);
-  UnregisterClassW(u"VexoInstanceTest", nullptr);
-  DeviceStop();
 }
 
 // A listener that is stopped (SIGSTOP) answers nothing: a client gives up in time.
@@ -348,13 +345,7 @@ TEST_F(SingleInstanceTest, AStoppedListenerIsGivenUpWithinTheHandOverLimit) {
 TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
   fs::create_directory(Folder());
   chmod(Folder().c_str(), 0700);
-  // What a crashed instance leaves: a socket file nobody listens on.
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
+  ASSERT_TRUE(LeaveStaleSocket(Socket()));
   ASSERT_TRUE(fs::exists(Socket()));
 
   auto start = std::chrono::steady_clock::now();
