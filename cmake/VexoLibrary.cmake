@@ -175,7 +175,7 @@ function(vexo_bench name)
     return()
   endif()
   add_executable(bench_${name} ${name}.cpp)
-  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} vexo_test_support benchmark::benchmark)
   vexo_private_roots(bench_${name} ${ARG_DEPS})
   target_compile_definitions(bench_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
