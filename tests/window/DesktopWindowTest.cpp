@@ -455,6 +455,13 @@ TEST_F(DesktopWindow, IsANormalTopLevelWindow) {
   EXPECT_NE(properties.output.find("WM_CLASS(STRING) = "), std::string::npos);
 }
 
+TEST_F(DesktopWindow, AsksNoCompositorToStop) {
+  // A 1 makes KWin turn compositing off for the whole desktop while the window runs.
+  Finished bypass = Run({"xprop", "-id", xWindow_, "_NET_WM_BYPASS_COMPOSITOR"});
+  EXPECT_EQ(bypass.status, 0);
+  EXPECT_EQ(bypass.output.find("= 1"), std::string::npos) << bypass.output;
+}
+
 TEST_F(DesktopWindow, WindowDestroyedFromOutsideClosesTheMainWindow) {
   ASSERT_EQ(Xdotool({"windowclose", xWindow_}).status, 0);
   EXPECT_TRUE(PumpUntil([] { return Has(WM_CLOSE); }));
