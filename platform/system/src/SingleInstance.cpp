@@ -174,6 +174,10 @@ std::string PrivateFolder() {
   const char* runtime = Env("XDG_RUNTIME_DIR");
   if (!runtime || runtime[0] != '/') return RecordedFolder();
   std::string folder = std::string(runtime) + "/vexocalc";
+  if (access(runtime, F_OK) != 0 && errno == ENOENT) {
+    ReportOnce(std::string(runtime) + " ($XDG_RUNTIME_DIR) does not exist");
+    return "";
+  }
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
     ReportOnce(folder + " is not a private folder of this user");
