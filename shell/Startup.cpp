@@ -80,6 +80,16 @@ void SayWhatWasTried(const Text& path) {
                "vexocalc settings reset FileType\n");
 }
 
+// Most editors of this system save UTF-8, which the dictionary's 8-bit rule shows
+// as two wrong characters for each accented one; the rule stays, the user is told.
+void SayDictionaryLooksLikeUtf8() {
+  if (TheDictionary.utf8Lookalike.empty()) return;
+  std::fprintf(stderr,
+               "vexocalc: %s: this file looks like UTF-8; save it as UTF-16 with its "
+               "byte-order mark\n",
+               DeviceHostPath(TheDictionary.utf8Lookalike.c_str()).c_str());
+}
+
 }  // namespace
 
 void SkinFailure(const Text& path, bool headless) {
@@ -132,6 +142,7 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   FaceBackground = {};
   Instance = instance;
   LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
+  SayDictionaryLooksLikeUtf8();
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);
