@@ -6,7 +6,9 @@
 // desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
 // a quarter turn, F2 outlines the keys on the face for skin authors. Ctrl, left Alt
 // and Super never type a character; AltGr does, as layouts need it. A middle click
-// pastes the primary selection, as X programs do, and Copy offers its text there too.
+// pastes the primary selection, as X programs do, and Copy offers its text there too;
+// on X both selections are the host's own (platform/hosts/src/X11Selection.h). Text
+// dropped on the window from another program pastes too.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,7 @@
 #include "platform/hosts/src/VideoDriver.h"
 #include "platform/hosts/src/WaylandSurface.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
+#include "platform/hosts/src/X11Selection.h"
 #include "platform/system/src/SingleInstance.h"
 #include "platform/Utf8.h"
 
@@ -168,14 +172,15 @@ class DesktopHost final : public Host {
 
   void PlayBeep() override { beeper_.Play(); }
 
-  bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
+  bool HasClipboardText() override {
+    std::optional<std::string> text = ReadSelection(X11Selection::Which::Clipboard);
+    return text && !text->empty();
+  }
 
   bool GetClipboardText(std::u16string& text) override {
-    if (!videoUp_ || !SDL_HasClipboardText()) return false;
-    char* utf8 = SDL_GetClipboardText();
-    if (!utf8) return false;
-    text = FromUtf8(utf8);
-    SDL_free(utf8);
+    std::optional<std::string> utf8 = ReadSelection(X11Selection::Which::Clipboard);
+    if (!utf8 || utf8->empty()) return false;
+    text = FromUtf8(*utf8);
     return true;
   }
 
@@ -183,6 +188,11 @@ class DesktopHost final : public Host {
     if (!videoUp_) return false;
     std::string utf8 = ToUtf8(text);
     // Offered for a middle click too, as X programs do; not every display has it.
+    if (selection_.IsOpen()) {
+      if (!utf8.empty()) selection_.Offer(X11Selection::Which::Primary, utf8);
+      selection_.Offer(X11Selection::Which::Clipboard, utf8);
+      return true;
+    }
     if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
     return SDL_SetClipboardText(utf8.c_str()) == 0;
   }
@@ -236,6 +246,8 @@ class DesktopHost final : public Host {
         xWindow_ = info.info.x11.window;
         xDisplay_ = info.info.x11.display;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
+        // SDL's own clipboard would take the selection when an owner does not answer.
+        selection_.Open(xDisplay_);
       }
       // To learn that the window was destroyed from outside, and when it was exposed;
       // the filter keeps every other message out of the queue.
@@ -520,6 +532,10 @@ class DesktopHost final : public Host {
       case SDL_SYSWMEVENT:
         if (IsWindowDestroyed(event)) WindowGone();
         break;
+      case SDL_DROPBEGIN:
+      case SDL_DROPTEXT:
+      case SDL_DROPFILE:
+      case SDL_DROPCOMPLETE: Drop(event); break;
       default:
         if (watcher_.IsWake(event)) watcher_.ServeInstances(event.user.code);
         break;
@@ -563,13 +579,55 @@ class DesktopHost final : public Host {
   // Replays the primary selection by the rules of Paste; read now, as the click's
   // moment decides what was selected.
   void PastePrimary() {
-    std::u16string text;
-    if (SDL_HasPrimarySelectionText()) {
-      char* utf8 = SDL_GetPrimarySelectionText();
-      if (utf8) text = FromUtf8(utf8);
-      SDL_free(utf8);
-    }
+    std::optional<std::string> utf8 = ReadSelection(X11Selection::Which::Primary);
+    PasteText(utf8 ? FromUtf8(*utf8) : std::u16string());
+  }
+
+  // A text from outside, by the rules of Paste: nothing while a menu is open.
+  static void PasteText(const std::u16string& text) {
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
+  }
+
+  // The text of the clipboard or the primary selection, if it has one. On X the
+  // wait for another program's answer reads SDL's events without handling them,
+  // and shows the frame again where the window was exposed meanwhile.
+  std::optional<std::string> ReadSelection(X11Selection::Which which) {
+    if (!videoUp_) return std::nullopt;
+    if (selection_.IsOpen())
+      return selection_.Read(which, [this] {
+        SDL_PumpEvents();
+        if (shown_ && ExposedSinceShown()) Show();
+      });
+    const bool clipboard = which == X11Selection::Which::Clipboard;
+    if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText())) return std::nullopt;
+    char* utf8 = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
+    if (!utf8) return std::nullopt;
+    std::string text = utf8;
+    SDL_free(utf8);
+    return text;
+  }
+
+  // Text dropped on the window arrives a line at a time and is pasted whole once the
+  // drop is complete; a drop that holds anything else (a file) is not pasted.
+  void Drop(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_DROPBEGIN:
+        dropped_.clear();
+        droppedOther_ = false;
+        break;
+      case SDL_DROPTEXT:
+        if (!dropped_.empty()) dropped_ += '\n';
+        dropped_ += event.drop.file;
+        break;
+      case SDL_DROPFILE: droppedOther_ = true; break;
+      case SDL_DROPCOMPLETE:
+        if (!droppedOther_ && !dropped_.empty()) PasteText(FromUtf8(dropped_));
+        dropped_.clear();
+        droppedOther_ = false;
+        break;
+      default: break;
+    }
+    SDL_free(event.drop.file);
   }
 
   bool IsWindowDestroyed(const SDL_Event& event) const {
@@ -594,6 +652,9 @@ class DesktopHost final : public Host {
   static int SDLCALL KeepWindowDestroyed(void* data, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) return 1;
     auto* host = static_cast<DesktopHost*>(data);
+    const SDL_SysWMmsg* wm = event->syswm.msg;
+    if (wm && wm->subsystem == SDL_SYSWM_X11 && host->selection_.Handle(wm->msg.x11.event))
+      return 0;
     host->NoteExposure(*event);
     return host->IsWindowDestroyed(*event);
   }
@@ -614,6 +675,9 @@ class DesktopHost final : public Host {
       activeHost = nullptr;
     }
     beeper_.Stop();
+    // What was copied outlives the program with a clipboard manager; the frame is
+    // not shown again meanwhile, as the runtime's screen may be gone.
+    selection_.Close([] { SDL_PumpEvents(); });
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -653,6 +717,9 @@ class DesktopHost final : public Host {
   // present or a change of the screen's shape.
   const ScreenPixels* frame_ = nullptr;
   std::deque<SDL_Event> held_;  // read while sleeping, first in first out
+  X11Selection selection_;      // the clipboard on X; elsewhere SDL's
+  std::string dropped_;         // the text of the drop under way, UTF-8
+  bool droppedOther_ = false;   // whether the drop holds more than text
   // Events held at once that make a burst (about 32 typed keys, each a press and
   // its text), whose memory is given back once all have been taken.
   static constexpr size_t BurstEvents = 64;
