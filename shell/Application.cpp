@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "shell/AccessibleFace.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Language.h"
@@ -105,6 +106,7 @@ bool StartDevice(const DeviceConfig& config) {
   SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
                  DefaultBeep);
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
+  DeviceSetAccessibleSource(DescribeFace);
   Instance = GetModuleHandleW(nullptr);
   return true;
 }
