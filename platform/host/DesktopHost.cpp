@@ -42,7 +42,9 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/host/AtSpiBridge.h"
 #include "platform/host/Beep.h"
+#include "platform/host/ReaderKeys.h"
 #include "platform/host/ScaledScreen.h"
 #include "platform/host/WaylandProbe.h"
 #include "platform/host/WaylandSurface.h"
@@ -64,6 +66,9 @@ constexpr int WakeRetryMs = 100;      // SDL's event queue was full
 constexpr UINT IconMask = 0xF0;
 constexpr UINT IconWarning = 0x30;
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
+constexpr Sint32 AtSpiCode = 2;       // ... and when the accessibility buses have input
+// What the watcher thread reads from its pipe: stop, or poll the descriptors anew.
+constexpr char StopWatching = 1, PollAgain = 2;
 constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
 constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
@@ -243,6 +248,7 @@ class DesktopHost final : public Host {
     }
     SDL_StartTextInput();
     wakeEvent_ = SDL_RegisterEvents(1);
+    atSpi_.Start([this] { PokeWatcher(); }, [this] { return Placement(); });
     activeHost = this;
     singleInstance_ = config.singleInstance;
     if (singleInstance_) {
@@ -273,6 +279,8 @@ class DesktopHost final : public Host {
   }
 
   void WaitForInput(int timeoutMs) override {
+    atSpi_.Idle();
+    FollowReader();
     WatchListener();
     beeper_.Reap();
     SDL_Event event;
@@ -366,6 +374,7 @@ class DesktopHost final : public Host {
 
   void TitleChanged(const std::u16string& title) override {
     if (window_) SDL_SetWindowTitle(window_, ToUtf8(title).c_str());
+    atSpi_.TitleChanged(title);
   }
 
   void IconChanged(const uint32_t* pixels, int size) override {
@@ -657,10 +666,13 @@ class DesktopHost final : public Host {
         break;
       case SDL_TEXTINPUT:
         // The text follows its key's press, which tells the modifiers it was typed with.
-        if (!textBlocked_)
+        if (!textBlocked_ && !TextTakenByReader(event.text))
           for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
         break;
       case SDL_KEYDOWN: Key(event.key); break;
+      case SDL_KEYUP:  // only while a reader listens, which follows modifiers by them
+        if (AtSpiKey told; ReaderKeyOf(event.key, &told)) atSpi_.KeyTaken(told);
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
@@ -672,7 +684,9 @@ class DesktopHost final : public Host {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (shown_ && !ShownAtWindowSize()) Show();
             break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: atSpi_.WindowActive(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            atSpi_.WindowActive(false);
             // A button released outside the window never arrives: lift the stylus.
             if (stylusDown_) {
               stylusDown_ = false;
@@ -691,13 +705,20 @@ class DesktopHost final : public Host {
         if (IsWindowDestroyed(event)) WindowGone();
         break;
       default:
-        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1)) ServeInstances(event.user.code);
+        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1) && event.user.code == AtSpiCode)
+          atSpi_.Serve();
+        else if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1))
+          ServeInstances(event.user.code);
         break;
     }
   }
 
   void Key(const SDL_KeyboardEvent& key) {
     textBlocked_ = (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
+    if (KeyTakenByReader(key)) {
+      textBlocked_ = true;
+      return;
+    }
     const KeyBinding* row = FindBinding(key.keysym);
     if (!row) return;
     switch (row->action) {
@@ -782,44 +803,53 @@ class DesktopHost final : public Host {
   void WatchListener() {
     int fd = singleInstance_ ? SingleInstanceDescriptor() : -1;
     int files = FileWatchDescriptor();
-    if (fd == watchedFd_ && files == watchedFilesFd_) return;
+    const bool bus = atSpi_.Watched();
+    if (fd == watchedFd_ && files == watchedFilesFd_ && bus == watchingBus_) return;
     StopWatcher();
-    if (fd >= 0 || files >= 0) StartWatcher(fd, files);
+    if (fd >= 0 || files >= 0 || bus) StartWatcher(fd, files, bus);
   }
 
   // The watcher reads hand-over requests itself, each connection with a short
   // limit, so that neither a silent client nor a busy interface thread holds up
   // another client; the interface thread is woken only to answer a whole request,
   // or to reload a watched file that was saved.
-  void StartWatcher(int listenFd, int filesFd) {
+  void StartWatcher(int listenFd, int filesFd, bool bus) {
     auto reader = std::make_unique<SingleInstanceReader>();
     if (listenFd < 0 || !reader->Active()) reader.reset();
     // A copy of the file watch: the original may be closed while the thread polls.
     int files = filesFd >= 0 ? fcntl(filesFd, F_DUPFD_CLOEXEC, 0) : -1;
-    if ((!reader && files < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+    if ((!reader && files < 0 && !bus) || pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
       if (files >= 0) close(files);
       return;
     }
     watchedFd_ = listenFd;
     watchedFilesFd_ = filesFd;
+    watchingBus_ = bus;
     wakePending_ = false;
     savePending_ = false;
-    watcher_ = std::thread([this, files, reader = std::move(reader)] {
+    watcher_ = std::thread([this, files, bus, reader = std::move(reader)] {
       std::vector<pollfd> fds;
-      bool owed = false;  // a request waits and the interface thread was not told
+      bool owed = false;     // a request waits and the interface thread was not told
+      bool busOwed = false;  // likewise the accessibility buses' input
       for (;;) {
         // poll skips a negative descriptor; a save already told is not looked at
         // again until the interface thread has read it.
         const bool saveTold = savePending_;
         fds.assign({pollfd{wakePipe_[0], POLLIN, 0}, pollfd{saveTold ? -1 : files, POLLIN, 0}});
+        const size_t busCount = bus ? atSpi_.AddTo(fds) : 0;
+        const size_t listener = 2 + busCount;
         int timeout = reader ? reader->AddTo(fds) : -1;
-        if ((owed || saveTold) && (timeout < 0 || timeout > WakeRetryMs)) timeout = WakeRetryMs;
+        if ((owed || saveTold || busOwed) && (timeout < 0 || timeout > WakeRetryMs))
+          timeout = WakeRetryMs;
         if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
           if (errno == EINTR) continue;
           break;
         }
-        if (fds[0].revents || (reader && (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)))) break;
-        if (reader) owed = reader->Process(fds, 2) || owed;
+        if (fds[0].revents && ToldToStop()) break;
+        if (reader && (fds[listener].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+        if (reader) owed = reader->Process(fds, listener) || owed;
+        busOwed = atSpi_.Ready(fds, 2, busCount) || busOwed;
+        if (busOwed) busOwed = !PushWake(AtSpiCode);  // a full queue: tried again shortly
         // An event already on its way serves this request too: the interface
         // thread clears the flag before it takes the waiting requests.
         if (owed && wakePending_.exchange(true)) {
@@ -853,19 +883,75 @@ class DesktopHost final : public Host {
     if (SingleInstanceDescriptor() != watchedFd_) WatchListener();
   }
 
+  // The watcher's pipe: false when it only asked to poll anew.
+  bool ToldToStop() {
+    char told[64];
+    bool stop = false;
+    for (ssize_t n; (n = read(wakePipe_[0], told, sizeof told)) > 0;)
+      stop = stop || std::memchr(told, StopWatching, size_t(n)) != nullptr;
+    return stop;
+  }
+
+  void PokeWatcher() {
+    if (wakePipe_[1] < 0) return;
+    if (write(wakePipe_[1], &PollAgain, 1) < 0) {}  // a full pipe: it polls anew already
+  }
+
+  // Key releases are read only while a reader listens: it follows its modifier by them.
+  void FollowReader() {
+    if (!videoUp_ || atSpi_.Joined() == readerKeys_) return;
+    readerKeys_ = atSpi_.Joined();
+    SDL_EventState(SDL_KEYUP, readerKeys_ ? SDL_ENABLE : SDL_IGNORE);
+  }
+
+  // A key that types no text goes to the reader at its press; one that types goes
+  // with its text, which follows it.
+  bool KeyTakenByReader(const SDL_KeyboardEvent& key) {
+    textForReader_ = false;
+    if (!atSpi_.Joined()) return false;
+    if (KeyTypesText(key.keysym)) {
+      textForReader_ = true;
+      return false;
+    }
+    AtSpiKey told;
+    return ReaderKeyOf(key, &told) && atSpi_.KeyTaken(told);
+  }
+
+  bool TextTakenByReader(const SDL_TextInputEvent& text) {
+    if (!textForReader_) return false;
+    textForReader_ = false;
+    return atSpi_.KeyTaken(ReaderTextKey(text.text, SDL_GetModState(), text.timestamp));
+  }
+
+  // Where the device screen is on the desktop, for the reader's extents. Wayland
+  // tells no client where its window is: there they are the window's own.
+  AtSpiPlacement Placement() const {
+    AtSpiPlacement place;
+    place.width = deviceWidth_;
+    place.height = deviceHeight_;
+    if (!window_) return place;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    place.scaleX = double(width) / std::max(1, deviceWidth_);
+    place.scaleY = double(height) / std::max(1, deviceHeight_);
+    if (xWindow_) SDL_GetWindowPosition(window_, &place.x, &place.y);
+    return place;
+  }
+
   void StopWatcher() {
     if (!watcher_.joinable()) return;
-    char wake = 1;
-    if (write(wakePipe_[1], &wake, 1) < 0) {}
+    if (write(wakePipe_[1], &StopWatching, 1) < 0) {}
     watcher_.join();
     close(wakePipe_[0]);
     close(wakePipe_[1]);
     wakePipe_[0] = wakePipe_[1] = -1;
     watchedFd_ = -1;
     watchedFilesFd_ = -1;
+    watchingBus_ = false;
   }
 
   void Shutdown() {
+    atSpi_.Stop();  // the application leaves the accessibility bus
     StopWatcher();
     if (activeHost == this) {
       SingleInstanceSetRaiseHandler(nullptr);
@@ -924,10 +1010,15 @@ class DesktopHost final : public Host {
   Uint32 wakeEvent_ = Uint32(-1);
   int watchedFd_ = -1;
   int watchedFilesFd_ = -1;  // the file watch (a skin being edited)
+  bool watchingBus_ = false;
   std::thread watcher_;
   int wakePipe_[2] = {-1, -1};
   std::atomic<bool> wakePending_{false};
   std::atomic<bool> savePending_{false};
+
+  AtSpiBridge atSpi_;
+  bool readerKeys_ = false;     // key releases are read
+  bool textForReader_ = false;  // the key just pressed goes to the reader with its text
 };
 
 }  // namespace
