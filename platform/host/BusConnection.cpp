@@ -1,5 +1,7 @@
 #include "platform/host/BusConnection.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 std::unique_ptr<BusConnection> BusConnection::Open(const std::string& address, Handler handler,
@@ -40,11 +42,23 @@ uint32_t BusConnection::Send(DBusMessage* message) {
 }
 
 DBusMessage* BusConnection::Call(DBusMessage* message, int timeoutMs) {
-  DBusError error;
-  dbus_error_init(&error);
+  DBusPendingCall* pending = nullptr;
+  if (!dbus_connection_send_with_reply(connection_, message, &pending, timeoutMs) || !pending)
+    return nullptr;
+  // The one answering may ask this connection something first (a screen reader asks
+  // about the window a key was typed in): what comes meanwhile is served.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t end = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + timeoutMs;
+  for (int64_t left = timeoutMs; !dbus_pending_call_get_completed(pending) && left > 0;) {
+    if (!dbus_connection_read_write_dispatch(connection_, int(left))) break;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    left = end - (int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+  }
   DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(connection_, message, timeoutMs, &error);
-  dbus_error_free(&error);
+      dbus_pending_call_get_completed(pending) ? dbus_pending_call_steal_reply(pending) : nullptr;
+  if (!reply) dbus_pending_call_cancel(pending);
+  dbus_pending_call_unref(pending);
   return reply;
 }
 

@@ -34,7 +34,8 @@ class BusConnection {
   // The message is sent as soon as the socket takes it; its serial, 0 when it could
   // not be queued. The message is the caller's still.
   uint32_t Send(DBusMessage* message);
-  // Sends and waits at most timeoutMs for the answer; null for none (or an error).
+  // Sends and waits at most timeoutMs for the answer, serving what arrives meanwhile;
+  // null for none.
   DBusMessage* Call(DBusMessage* message, int timeoutMs);
 
   // The descriptors to poll now, with the events wanted (interface thread).

@@ -326,8 +326,13 @@ class DesktopHost final : public Host {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
                event.type != SDL_SYSWMEVENT &&
-               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-          held_.push_back(event);
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+          // A screen reader's questions are answered like the clipboard's requests.
+          if (IsAtSpiWake(event))
+            atSpi_.Serve();
+          else
+            held_.push_back(event);
+        }
       }
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
     }
@@ -705,7 +710,7 @@ class DesktopHost final : public Host {
         if (IsWindowDestroyed(event)) WindowGone();
         break;
       default:
-        if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1) && event.user.code == AtSpiCode)
+        if (IsAtSpiWake(event))
           atSpi_.Serve();
         else if (event.type == wakeEvent_ && wakeEvent_ != Uint32(-1))
           ServeInstances(event.user.code);
@@ -890,6 +895,10 @@ class DesktopHost final : public Host {
     for (ssize_t n; (n = read(wakePipe_[0], told, sizeof told)) > 0;)
       stop = stop || std::memchr(told, StopWatching, size_t(n)) != nullptr;
     return stop;
+  }
+
+  bool IsAtSpiWake(const SDL_Event& event) const {
+    return event.type == wakeEvent_ && wakeEvent_ != Uint32(-1) && event.user.code == AtSpiCode;
   }
 
   void PokeWatcher() {
