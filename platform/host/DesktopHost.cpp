@@ -676,7 +676,7 @@ class DesktopHost final : public Host {
         break;
       case SDL_KEYDOWN: Key(event.key); break;
       case SDL_KEYUP:  // only while a reader listens, which follows modifiers by them
-        if (AtSpiKey told; ReaderKeyOf(event.key, &told)) atSpi_.KeyTaken(told);
+        if (AtSpiKey told; ReaderKeyOf(event.key, xDisplay_, &told)) atSpi_.KeyTaken(told);
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -923,13 +923,13 @@ class DesktopHost final : public Host {
       return false;
     }
     AtSpiKey told;
-    return ReaderKeyOf(key, &told) && atSpi_.KeyTaken(told);
+    return ReaderKeyOf(key, xDisplay_, &told) && atSpi_.KeyTaken(told);
   }
 
   bool TextTakenByReader(const SDL_TextInputEvent& text) {
     if (!textForReader_) return false;
     textForReader_ = false;
-    return atSpi_.KeyTaken(ReaderTextKey(text.text, SDL_GetModState(), text.timestamp));
+    return atSpi_.KeyTaken(ReaderTextKey(text.text, SDL_GetModState(), text.timestamp, xDisplay_));
   }
 
   // Where the device screen is on the desktop, for the reader's extents. Wayland

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/host/X11ErrorFilter.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool KeyTypesText(const SDL_Keysym& key) {
   return printable && !(key.mod & (KMOD_CTRL | KMOD_LALT | KMOD_GUI));
 }
 
-bool ReaderKeyOf(const SDL_KeyboardEvent& key, AtSpiKey* out) {
+bool ReaderKeyOf(const SDL_KeyboardEvent& key, void* xDisplay, AtSpiKey* out) {
   AtSpiKey told;
   told.pressed = key.type == SDL_KEYDOWN;
   told.modifiers = XModifiers(key.keysym.mod);
@@ -102,6 +103,7 @@ bool ReaderKeyOf(const SDL_KeyboardEvent& key, AtSpiKey* out) {
     // A character key with Ctrl or Alt, or its release: named by its character.
     told.keysym = uint32_t(key.keysym.sym);
     told.text = std::string(1, char(key.keysym.sym));
+    told.keycode = uint16_t(X11KeycodeOf(xDisplay, told.keysym));
     *out = told;
     return true;
   }
@@ -109,13 +111,14 @@ bool ReaderKeyOf(const SDL_KeyboardEvent& key, AtSpiKey* out) {
     if (named.key == key.keysym.sym) {
       told.keysym = named.keysym;
       told.text = named.name;
+      told.keycode = uint16_t(X11KeycodeOf(xDisplay, told.keysym));
       *out = told;
       return true;
     }
   return false;
 }
 
-AtSpiKey ReaderTextKey(const char* text, Uint16 mods, Uint32 timeMs) {
+AtSpiKey ReaderTextKey(const char* text, Uint16 mods, Uint32 timeMs, void* xDisplay) {
   AtSpiKey told;
   told.text = text;
   const std::u16string units = FromUtf8(text);
@@ -123,6 +126,7 @@ AtSpiKey ReaderTextKey(const char* text, Uint16 mods, Uint32 timeMs) {
   if (units.size() > 1 && first >= 0xD800 && first < 0xDC00)
     first = 0x10000 + ((first - 0xD800) << 10) + (units[1] - 0xDC00);
   told.keysym = KeysymOf(first);
+  told.keycode = uint16_t(X11KeycodeOf(xDisplay, told.keysym));
   told.modifiers = XModifiers(mods);
   told.timeMs = timeMs;
   told.isText = true;

@@ -94,7 +94,10 @@ class ReaderFixture : public ::testing::Test {
   }
 
   // The program's application on the desktop, fresh from the bus each time.
-  AtspiAccessible* Application() {
+  AtspiAccessible* Application() { return FindApplication("Vexo Calculator"); }
+  bool HasApplication(const std::string& name) { return FindApplication(name) != nullptr; }
+
+  AtspiAccessible* FindApplication(const std::string& name) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     AtspiAccessible* found = nullptr;
     const int count = atspi_accessible_get_child_count(desktop, nullptr);
@@ -102,7 +105,7 @@ class ReaderFixture : public ::testing::Test {
       AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
       if (!app) continue;
       atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-      if (Taken(atspi_accessible_get_name(app, nullptr)) == "Vexo Calculator")
+      if (Taken(atspi_accessible_get_name(app, nullptr)) == name)
         found = Keep(app);
       else
         g_object_unref(app);
