@@ -46,14 +46,12 @@ Text DisplayText() {
                             : Engine.PrepareDisplayText();
 }
 
-// The Edit menu's items as the menu showed them when it was last opened (its
-// translation and Paste's state are set then), or as the resources give them.
+// The Edit menu's items as the open menu shows them (translated, Paste greyed when
+// the clipboard holds no text: both are set as it opens); while it is closed, as
+// the resources give them.
 std::vector<std::pair<Text, bool>> EditItems() {
-  static std::vector<std::pair<Text, bool>> lastShown;
-  std::vector<std::pair<Text, bool>> open = ShellOpenMenuItems();
-  if (!open.empty()) lastShown = std::move(open);
-  if (!lastShown.empty()) return lastShown;
-  std::vector<std::pair<Text, bool>> items;
+  std::vector<std::pair<Text, bool>> items = ShellOpenMenuItems();
+  if (!items.empty()) return items;
   const resources::MenuEntry& edit = resources::Menus()[0].items[0];
   for (size_t i = 0; i < edit.count; ++i) items.emplace_back(Translated(edit.items[i].text), true);
   return items;
