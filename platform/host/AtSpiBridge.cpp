@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,8 @@ DBusMessage* StatusGet(const char* property) {
   DBusMessage* get =
       dbus_message_new_method_call(StatusBus, StatusPath, DBUS_INTERFACE_PROPERTIES, "Get");
   BusWriter(get).String(StatusInterface).String(property);
+  // Only a running accessibility bus can say it is on: none is started for the question.
+  dbus_message_set_auto_start(get, FALSE);
   return get;
 }
 

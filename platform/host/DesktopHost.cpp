@@ -12,8 +12,9 @@
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
 // through shared memory of our own, and a renderer only where neither works. The window is
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
-// the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
-// thread that wakes the wait with an event.
+// the wait blocks in SDL, and the single-instance socket, the file watch and the accessibility
+// buses' sockets (platform/host/AtSpiBridge.h) are watched by a thread that wakes the wait with
+// an event.
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -817,7 +818,7 @@ class DesktopHost final : public Host {
   // The watcher reads hand-over requests itself, each connection with a short
   // limit, so that neither a silent client nor a busy interface thread holds up
   // another client; the interface thread is woken only to answer a whole request,
-  // or to reload a watched file that was saved.
+  // to reload a watched file that was saved, or to read what a bus sent.
   void StartWatcher(int listenFd, int filesFd, bool bus) {
     auto reader = std::make_unique<SingleInstanceReader>();
     if (listenFd < 0 || !reader->Active()) reader.reset();
