@@ -163,6 +163,23 @@ TEST_F(ReaderClientTest, ALongPasteIsAnnouncedOnce) {
   EXPECT_EQ(inserted.back().text, "2.");
 }
 
+// As the desktop's switch for assistive technology is turned, while the program runs.
+TEST_F(ReaderClientTest, TheApplicationFollowsAssistiveTechnologyTurnedOffAndOn) {
+  StartProgram();
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ASSERT_EQ(
+        RunTool({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                 "string:IsEnabled", std::string("variant:boolean:") + (on ? "true" : "false")}),
+        0);
+    EXPECT_TRUE(WaitFor([&] { return (Application() != nullptr) == on; }));
+  }
+  application_ = Application();
+  ASSERT_TRUE(application_);
+  EXPECT_EQ(atspi_accessible_get_child_count(application_, nullptr), 1);
+}
+
 TEST_F(ReaderClientTest, TheApplicationLeavesTheBusWhenItQuits) {
   StartProgram();
   FocusWindow();
