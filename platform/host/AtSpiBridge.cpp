@@ -1,6 +1,7 @@
 #include "platform/host/AtSpiBridge.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,8 @@ const char* RoleName(uint32_t role) {
 std::string ObjectPath(int id) { return ObjectPathPrefix + std::to_string(id); }
 
 // The session bus's address: the environment's, else the user's bus socket where a
-// user session manager keeps one. Never an address that would start a bus.
+// user session manager keeps one (the user's own: another's could pose as the
+// desktop and drive the calculator). Never an address that would start a bus.
 std::string SessionAddress() {
   if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
     return address;
@@ -105,7 +107,8 @@ std::string SessionAddress() {
   if (!runtime || *runtime != '/') return "";
   const std::string socket = std::string(runtime) + "/bus";
   struct stat info {};
-  if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return "";
+  if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+    return "";
   char* escaped = dbus_address_escape_value(socket.c_str());
   if (!escaped) return "";
   std::string address = std::string("unix:path=") + escaped;
