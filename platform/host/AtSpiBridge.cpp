@@ -392,51 +392,78 @@ bool AtSpiBridge::KeyTaken(const AtSpiKey& key) {
   return taken;
 }
 
+namespace {
+
+std::vector<const AccessibleObject*> ChildrenIn(const AccessibleFace& face, int parentId) {
+  std::vector<const AccessibleObject*> children;
+  for (const AccessibleObject& o : face.objects) {
+    const int id = o.parent < 0 ? -1 : face.objects[size_t(o.parent)].id;
+    if (id == parentId) children.push_back(&o);
+  }
+  return children;
+}
+
+const AccessibleObject* FindIn(const AccessibleFace& face, int id) {
+  for (const AccessibleObject& o : face.objects)
+    if (o.id == id) return &o;
+  return nullptr;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
 // What changed since the last description, told in the order a reader expects:
 // the tree first, then names, text and states.
 void AtSpiBridge::Publish(AccessibleFace face) {
   AccessibleFace old = std::move(face_);
   face_ = std::move(face);
-  auto childrenOf = [](const AccessibleFace& f, int parentId) {
-    std::vector<const AccessibleObject*> children;
-    for (const AccessibleObject& o : f.objects) {
-      const int id = o.parent < 0 ? FrameNode : f.objects[size_t(o.parent)].id;
-      if (id == parentId) children.push_back(&o);
-    }
-    return children;
-  };
-  auto find = [](const AccessibleFace& f, int id) -> const AccessibleObject* {
-    for (const AccessibleObject& o : f.objects)
-      if (o.id == id) return &o;
-    return nullptr;
-  };
+  PublishChildren(old);
+  PublishChanges(old);
+}
+
+// A child that came or went (the hold hint) is told alone; when the face changed (a
+// turn, another skin), every key moved, and all the parent's children are told anew.
+void AtSpiBridge::PublishChildren(const AccessibleFace& old) {
   std::vector<int> parents{FrameNode};
-  for (const AccessibleObject& o : face_.objects) parents.push_back(o.id);
+  for (const AccessibleObject& o : face_.objects)
+    if (FindIn(old, o.id)) parents.push_back(o.id);
   for (int parentId : parents) {
-    auto before = childrenOf(old, parentId), now = childrenOf(face_, parentId);
-    const bool same =
-        std::equal(before.begin(), before.end(), now.begin(), now.end(),
-                   [](const AccessibleObject* a, const AccessibleObject* b) {
-                     return a->id == b->id && std::memcmp(&a->rect, &b->rect, sizeof a->rect) == 0;
-                   });
-    if (same || (parentId != FrameNode && !find(old, parentId))) continue;
-    const std::string parentPath = parentId == FrameNode ? FramePath : ObjectPath(parentId);
-    auto child = [&](const char* change, size_t index, int id) {
-      DBusMessage* signal =
-          dbus_message_new_signal(parentPath.c_str(), ObjectEvents, "ChildrenChanged");
-      BusWriter out(signal);
-      out.String(change).Int32(int32_t(index)).Int32(0);
-      out.Variant("(so)").Reference(accessibility_->UniqueName(), ObjectPath(id));
-      out.Array("{sv}");
-      accessibility_->Send(signal);
-      dbus_message_unref(signal);
+    const auto before = ChildrenIn(old, parentId), now = ChildrenIn(face_, parentId);
+    bool moved = false;
+    for (const AccessibleObject* child : now)
+      if (const AccessibleObject* was = FindIn(old, child->id))
+        moved = moved || !SameRect(was->rect, child->rect);
+    auto stays = [](const std::vector<const AccessibleObject*>& list, int id) {
+      return std::any_of(list.begin(), list.end(),
+                         [id](const AccessibleObject* o) { return o->id == id; });
     };
-    for (size_t i = before.size(); i-- > 0;) child("remove", i, before[i]->id);
-    for (size_t i = 0; i < now.size(); ++i) child("add", i, now[i]->id);
+    for (size_t i = before.size(); i-- > 0;)
+      if (moved || !stays(now, before[i]->id)) EmitChild(parentId, "remove", i, before[i]->id);
+    for (size_t i = 0; i < now.size(); ++i)
+      if (moved || !stays(before, now[i]->id)) EmitChild(parentId, "add", i, now[i]->id);
   }
+}
+
+void AtSpiBridge::EmitChild(int parentId, const char* change, size_t index, int id) {
+  const std::string parent = parentId == FrameNode ? FramePath : ObjectPath(parentId);
+  DBusMessage* signal = dbus_message_new_signal(parent.c_str(), ObjectEvents, "ChildrenChanged");
+  {
+    BusWriter out(signal);
+    out.String(change).Int32(int32_t(index)).Int32(0);
+    out.Variant("(so)").Reference(accessibility_->UniqueName(), ObjectPath(id));
+    out.Array("{sv}");
+  }
+  accessibility_->Send(signal);
+  dbus_message_unref(signal);
+}
+
+void AtSpiBridge::PublishChanges(const AccessibleFace& old) {
   for (size_t i = 0; i < face_.objects.size(); ++i) {
     const AccessibleObject& o = face_.objects[i];
-    const AccessibleObject* was = find(old, o.id);
+    const AccessibleObject* was = FindIn(old, o.id);
     if (!was) continue;
     const int node = int(i);
     if (o.text != was->text) {

@@ -84,6 +84,9 @@ class AtSpiBridge {
   void Join(const std::string& address);
   void Leave();
   void Publish(AccessibleFace face);
+  void PublishChildren(const AccessibleFace& old);
+  void PublishChanges(const AccessibleFace& old);
+  void EmitChild(int parentId, const char* change, size_t index, int id);
   void Announce(bool active);
 
   // The tree.

@@ -144,6 +144,25 @@ TEST_F(ReaderClientTest, TurningTheDeviceChangesTheChildrenAndTheirExtents) {
   EXPECT_GT(after.width, 0);
 }
 
+TEST_F(ReaderClientTest, TheHoldHintIsAToolTipThatComesAndGoesAlone) {
+  StartProgram();
+  const AtspiRect key = Extents(Find("Backspace", ATSPI_ROLE_PUSH_BUTTON));
+  const size_t added = Events("object:children-changed:add", ATSPI_ROLE_FRAME).size();
+  const size_t removed = Events("object:children-changed:remove", ATSPI_ROLE_FRAME).size();
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", std::to_string(key.x + key.width / 2),
+                     std::to_string(key.y + key.height / 2), "mousedown", "1"}),
+            0);
+  ASSERT_TRUE(WaitFor([this] { return Find("Backspace", ATSPI_ROLE_TOOL_TIP) != nullptr; }));
+  Settle();
+  // Only the hint is told of: the keys stay where they were.
+  EXPECT_EQ(Events("object:children-changed:add", ATSPI_ROLE_FRAME).size(), added + 1);
+  EXPECT_EQ(Events("object:children-changed:remove", ATSPI_ROLE_FRAME).size(), removed);
+  ASSERT_EQ(RunTool({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(WaitFor([this] { return Find("Backspace", ATSPI_ROLE_TOOL_TIP) == nullptr; }));
+  Settle();
+  EXPECT_EQ(Events("object:children-changed:remove", ATSPI_ROLE_FRAME).size(), removed + 1);
+}
+
 TEST_F(ReaderClientTest, ALongPasteIsAnnouncedOnce) {
   StartProgram();
   // The longest text a paste reads: 1024 times "1+1=".
