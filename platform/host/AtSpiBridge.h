@@ -7,6 +7,9 @@
 // program describes (platform/Accessibility.h), asked again each time the runtime
 // has taken all its input, so that a change is announced once after a burst of keys.
 //
+// The bus's life and the events are AtSpiBridge.cpp's, the tree and its answers
+// AtSpiAnswers.cpp's, the protocol's names and numbers AtSpiProtocol.h's.
+//
 // The buses' sockets are polled by the host's watcher thread, which wakes the
 // interface thread to serve them (Serve); nothing polls on a timer. Keys go to the
 // reader's registry first, each with a bounded wait, and a key it takes is not typed.
