@@ -2,12 +2,15 @@
 // keys pressed by their actions, and the states and events a reader follows.
 #include <fcntl.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "ReaderFixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct NamedKey {
   char code;
@@ -142,6 +145,25 @@ TEST_F(ReaderClientTest, TurningTheDeviceChangesTheChildrenAndTheirExtents) {
   EXPECT_FALSE(after.x == before.x && after.y == before.y && after.width == before.width &&
                after.height == before.height);
   EXPECT_GT(after.width, 0);
+}
+
+TEST_F(ReaderClientTest, ASavedSkinChangesTheChildrenAndTheirExtents) {
+  // The user's own copy of the portrait skin, which the program watches while it runs.
+  const fs::path bundled = VEXOCALC_BINARY_DIR "/share/vexocalc/device/Windows";
+  const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "vexocalc/device/Windows";
+  fs::create_directories(folder);
+  fs::copy_file(bundled / "VexoCalc_P.gif", folder / "VexoCalc_P.gif");
+  StartProgram();
+  const AtspiRect before = Extents(Find("Zero", ATSPI_ROLE_PUSH_BUTTON));
+  // Saved as an image program saves: written beside, then moved into place. The
+  // square skin's keys lie elsewhere.
+  fs::copy_file(bundled / "VexoCalc_S.gif", folder / "save.tmp");
+  fs::rename(folder / "save.tmp", folder / "VexoCalc_P.gif");
+  ASSERT_TRUE(
+      WaitFor([this] { return !Events("object:children-changed:add", ATSPI_ROLE_FRAME).empty(); }));
+  const AtspiRect after = Extents(Find("Zero", ATSPI_ROLE_PUSH_BUTTON));
+  EXPECT_NE(after.y, before.y);
+  EXPECT_GT(after.height, 0);
 }
 
 TEST_F(ReaderClientTest, TheHoldHintIsAToolTipThatComesAndGoesAlone) {
