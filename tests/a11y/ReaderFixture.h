@@ -62,9 +62,11 @@ class ReaderFixture : public ::testing::Test {
     for (AtspiAccessible* object : objects_) g_object_unref(object);
   }
 
-  // Starts the program and waits until it is on the bus with its tree.
-  void StartProgram() {
-    child_ = SpawnProgram({Program, "--registry", store_});
+  // Starts the program (through the launcher's words first, when given) and waits
+  // until it is on the bus with its tree.
+  void StartProgram(std::vector<std::string> command = {}) {
+    command.insert(command.end(), {Program, "--registry", store_});
+    child_ = SpawnProgram(command);
     ASSERT_GT(child_, 0);
     ASSERT_TRUE(WaitFor([this] { return Application() != nullptr; }))
         << "the program never appeared on the accessibility bus";
