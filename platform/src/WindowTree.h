@@ -61,6 +61,7 @@ RECT WindowScreenRect(HWND window);
 bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
 int64_t MillisecondsToNextTimer();  // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
+bool InputMessageWaiting();  // a message of PostInputMessage not yet taken
 // Something on the screen may have changed: the next present composes all of it.
 void NoteScreenChanged();
 // Shows the composed screen on a host that shows frames, when it changed. While the
