@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "platform/host/Beep.h"
 #include "platform/src/Host.h"
 
 namespace {
@@ -96,6 +97,26 @@ TEST(DesktopHost, BeepSoundsFromAChildProcess) {
   EXPECT_GT(loudest, 0.1f);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
   host.reset();
+  std::filesystem::remove(played);
+}
+
+// Each refused key of a long paste beeps: one player at a time, and a beep after the
+// tone has ended is heard again.
+TEST(DesktopHost, ABeepWhileTheToneSoundsStartsNoSecondPlayer) {
+  const std::filesystem::path played =
+      std::filesystem::temp_directory_path() / ("vexo-beeps-" + std::to_string(getpid()) + ".raw");
+  WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
+  Beeper beeper;
+  ASSERT_TRUE(beeper.Play());
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(beeper.Play()) << "beep " << i;
+  bool again = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!again && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = beeper.Play();
+  }
+  EXPECT_TRUE(again) << "no beep was heard after the first tone ended";
+  beeper.Stop();
   std::filesystem::remove(played);
 }
 
