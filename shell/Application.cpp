@@ -60,6 +60,7 @@ bool StartDevice(const DeviceConfig& config) {
 void ResetProgramState() {
   Engine = CalcEngine();
   TheDictionary.pairs.Clear();
+  TheDictionary.pairsNotRead = 0;
   DpiX = DpiY = 0;
   MenuBar = nullptr;
   PressedKey = 0;
