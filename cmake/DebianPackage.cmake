@@ -59,3 +59,10 @@ set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 include(CPack)
+# `cmake --build <build> --target deb`: the package with the usual modes of its own
+# members, which cpack takes from the umask it runs under.
+add_custom_target(deb
+  COMMAND sh -c "umask 022 && exec \"$0\" -G DEB" ${CMAKE_CPACK_COMMAND}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Making the Debian package"
+  VERBATIM)
