@@ -1,7 +1,7 @@
-# The Debian package, made by `cpack -G DEB` in a build folder. Built from a Release
-# configuration it is what Debian's own tools expect of a package: lintian reports no
-# error or warning on it. Its version, copyright and changelog are the source
-# package's, in debian/ (docs/packaging.md).
+# The Debian package, made by `cpack -G DEB` in a build folder (the deb target below).
+# Built from a Release configuration it is what Debian's own tools expect of a
+# package: lintian reports no error or warning on it. Its version, copyright and
+# changelog are the source package's, in debian/ (docs/packaging.md).
 set(debian ${CMAKE_SOURCE_DIR}/debian)
 file(STRINGS ${debian}/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^vexocalc \\(([^)-]+)-([^)]+)\\)")
