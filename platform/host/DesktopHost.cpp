@@ -3,10 +3,11 @@
 // SDL's message box and a short tone for the beep (platform/host/Beep.h).
 //
 // Keys of the window itself (not the device's) are one table, KeyTable: the
-// desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
-// a quarter turn, F2 outlines the keys on the face for skin authors. Ctrl, left Alt
-// and Super never type a character; AltGr does, as layouts need it. A middle click
-// pastes the primary selection, as X programs do, and Copy offers its text there too.
+// desktop's Copy and Paste keys; F10, Escape, Up, Down, Home and End for the menu
+// (Return and Space reach it as characters); F11 turns the device a quarter turn, F2
+// outlines the keys on the face for skin authors. Ctrl, left Alt and Super never
+// type a character; AltGr does, as layouts need it. A middle click pastes the primary
+// selection, as X programs do, and Copy offers its text there too.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
@@ -70,6 +71,7 @@ constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 enum class KeyAction {
   Accelerator,  // WM_KEYDOWN with Ctrl for the program's accelerators
   Character,    // a WM_CHAR of its own
+  Key,          // a plain WM_KEYDOWN: an open menu moves its highlight by it
   Copy,         // the program's copy command, run through its menu so that its rules hold
   Paste,        // the program's paste command, likewise
   OpenMenu,     // the program's menu-bar button
@@ -100,6 +102,10 @@ constexpr KeyBinding KeyTable[] = {
     {SDLK_BACKSPACE, SDLK_BACKSPACE, KeyMods::Plain, KeyAction::Character, u'\b'},
     {SDLK_ESCAPE, SDLK_ESCAPE, KeyMods::Plain, KeyAction::ClearOrCloseMenu, u'c'},
     {SDLK_F10, SDLK_F10, KeyMods::Plain, KeyAction::OpenMenu, 0},
+    {SDLK_DOWN, SDLK_DOWN, KeyMods::Plain, KeyAction::Key, VK_DOWN},
+    {SDLK_UP, SDLK_UP, KeyMods::Plain, KeyAction::Key, VK_UP},
+    {SDLK_HOME, SDLK_HOME, KeyMods::Plain, KeyAction::Key, VK_HOME},
+    {SDLK_END, SDLK_END, KeyMods::Plain, KeyAction::Key, VK_END},
     {SDLK_F11, SDLK_F11, KeyMods::Plain, KeyAction::Rotate, 0},
     {SDLK_F2, SDLK_F2, KeyMods::Plain, KeyAction::Outline, 0},
 };
@@ -705,6 +711,7 @@ class DesktopHost final : public Host {
         InputKeyDown(WORD(row->value + (key.keysym.sym - row->first)), true);
         break;
       case KeyAction::Character: InputChar(char16_t(row->value)); break;
+      case KeyAction::Key: InputKeyDown(row->value, false); break;
       case KeyAction::Copy: RunCommand(HandedDesktopCommands().copy); break;
       case KeyAction::Paste: RunCommand(HandedDesktopCommands().paste); break;
       case KeyAction::OpenMenu:
