@@ -153,6 +153,11 @@ class ProgramWindow : public ::testing::Test {
   std::string CopiedDisplay(const std::string& expected, const std::string& key = "ctrl+c",
                             const std::string& selection = "clipboard") {
     RunCommand({"xdotool", "key", key});
+    return SelectionText(expected, selection);
+  }
+
+  // The text on a selection, waited for until it is the expected one (or 2.5 s).
+  std::string SelectionText(const std::string& expected, const std::string& selection) {
     Finished copied;
     for (int i = 0; i < 50 && copied.output != expected; ++i) {
       std::this_thread::sleep_for(50ms);
@@ -406,6 +411,32 @@ TEST_F(ProgramWindow, DesktopKeysDriveTheCalculator) {
   std::this_thread::sleep_for(300ms);
   Stop(primary);
   EXPECT_EQ(CopiedDisplay("8."), "8.");
+
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
+TEST_F(ProgramWindow, TheEditMenuWorksFromTheKeyboard) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+
+  Type("12");
+  Keys({"F10", "Down", "Return"});
+  EXPECT_EQ(SelectionText("12.", "clipboard"), "12.") << "Down, Return chooses Copy";
+
+  pid_t offer = Offer("clipboard", "7*2=");
+  Keys({"Escape", "F10", "Down", "Down", "Return"});
+  Stop(offer);
+  EXPECT_EQ(CopiedDisplay("14."), "14.") << "Down, Down, Return chooses Paste";
+
+  // Keys typed while the menu is open go to the menu: the 5 reaches no key, and
+  // the letter of Copy chooses it rather than clearing.
+  Type("3");
+  Keys({"F10", "5", "c"});
+  EXPECT_EQ(SelectionText("3.", "clipboard"), "3.");
 
   Keys({"ctrl+q"});
   EXPECT_EQ(Wait(program, 3s), 0);
