@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
+#include "platform/UserFolders.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/Language.h"
@@ -33,6 +35,14 @@ std::string ExecutableFolder() {
   return exe.substr(0, exe.find_last_of('/'));
 }
 
+// Without a home the folders that hang from it are none (never the current folder);
+// the run keeps what it has in memory and reads only the bundled device data.
+void SayNoHome() {
+  std::fprintf(stderr,
+               "vexocalc: this user has no home folder (HOME is not an absolute path and the "
+               "passwd entry names none); settings are kept in memory for this run\n");
+}
+
 DeviceConfig ConfigFor(const Options& options) {
   DeviceConfig config;
   config.host = options.headless ? HostKind::Headless : HostKind::Desktop;
@@ -48,7 +58,7 @@ DeviceConfig ConfigFor(const Options& options) {
     if (!options.sampleDictionary.empty())
       config.bundledFiles.push_back({SampleDictionaryPath, options.sampleDictionary});
     // Where a user puts a skin or a dictionary of their own, ready on the first run.
-    MakePrivateFolders(config.userRoot + "/Windows");
+    if (!config.userRoot.empty()) MakePrivateFolders(config.userRoot + "/Windows");
   }
   // Only a plain start is the user's calculator. A scripted run, headless or in a
   // window, is a device of its own: it keeps its settings in memory unless it is
@@ -62,6 +72,9 @@ DeviceConfig ConfigFor(const Options& options) {
   config.decimalSeparator = options.separator;
   config.singleInstance = plainStart;
   if (!options.headless) config.cacheFolder = UserCacheFolder();
+  if ((options.root.empty() && config.userRoot.empty()) ||
+      (plainStart && config.registryFile.empty()))
+    SayNoHome();
   return config;
 }
 
@@ -86,17 +99,13 @@ int RunDriven(const Options& options, std::istream& in, std::ostream& out, std::
 std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/vexocalc/device";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+  std::string data = UserDataFolder();
+  return data.empty() ? data : data + "/vexocalc/device";
 }
 
 std::string UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return std::string(cache) + "/vexocalc";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
+  std::string cache = UserCacheHome();
+  return cache.empty() ? cache : cache + "/vexocalc";
 }
 
 bool StartDevice(const DeviceConfig& config) {

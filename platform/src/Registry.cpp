@@ -19,7 +19,6 @@
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +39,7 @@
 
 #include "platform/Device.h"
 #include "platform/src/RuntimeParts.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -942,18 +942,6 @@ void ResetRegistry() {
 
 std::string DefaultRegistryFile() {
   if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || !*home) return std::string();
-    config = std::string(home) + "/.config";
-  }
-  return config + "/vexocalc/registry.sqlite3";
+  std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
 }

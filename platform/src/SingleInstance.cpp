@@ -22,6 +22,7 @@
 #include "platform/Device.h"
 #include "platform/src/UserFiles.h"
 #include "platform/System.h"
+#include "platform/UserFolders.h"
 
 // The listener is the process that holds an exclusive lock on "<name>.lock" beside
 // its socket "<name>" in a private folder; the lock dies with its process, so a
@@ -110,7 +111,6 @@ bool IsPrivateFolderOfOurs(const std::string& folder, bool mend) {
   return ours;
 }
 
-// Makes each missing folder of path with mode 0700.
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
@@ -127,12 +127,8 @@ std::string ReadRecord(const std::string& record) {
 
 // The folder recorded in the cache, or a new one made by mkdtemp and recorded.
 std::string RecordedFolder() {
-  std::string cache;
-  if (const char* xdg = Env("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    cache = xdg;
-  else if (const char* home = Env("HOME"); home && home[0] == '/')
-    cache = std::string(home) + "/.cache";
-  else
+  const std::string cache = UserCacheHome();
+  if (cache.empty())
     return NoFolder(
         "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
         "record a private one in");
@@ -170,9 +166,9 @@ std::string RecordedFolder() {
 
 // The private folder, made 0700, or "" (said once) when there is none.
 std::string PrivateFolder() {
-  const char* runtime = Env("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return RecordedFolder();
-  std::string folder = std::string(runtime) + "/vexocalc";
+  const std::string runtime = UserRuntimeFolder();
+  if (runtime.empty()) return RecordedFolder();
+  std::string folder = runtime + "/vexocalc";
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
     ReportOnce(folder + " is not a private folder of this user");
