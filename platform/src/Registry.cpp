@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "platform/src/OwnFiles.h"
 #include "platform/src/RuntimeParts.h"
 #include "platform/UserFolders.h"
 
@@ -626,7 +627,7 @@ void DropCurrent(Registry& r) {
 
 std::shared_ptr<Store> CurrentStore() {
   Registry& r = TheRegistry();
-  const std::string& wanted = DeviceConfiguration().registryFile;
+  const std::string wanted = StoreFileInUse(DeviceConfiguration().registryFile);
   if (r.current && r.current->pid == getpid() && r.current->path == wanted && SameFile(*r.current))
     return r.current;
   DropCurrent(r);

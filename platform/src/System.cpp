@@ -16,6 +16,7 @@
 #include "platform/Device.h"
 #include "platform/File.h"
 #include "platform/src/Host.h"
+#include "platform/src/OwnFiles.h"
 #include "platform/src/RuntimeParts.h"
 #include "platform/src/SingleInstance.h"
 #include "platform/src/WindowTree.h"
@@ -121,7 +122,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void*, void*, BOOL,
   std::string path = DeviceHostPath(application);
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      access(path.c_str(), X_OK) != 0)
+      !TrustedAsOwn(path, info) || access(path.c_str(), X_OK) != 0)
     return FALSE;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv{path.data()};
