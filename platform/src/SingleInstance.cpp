@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -109,6 +110,35 @@ bool IsPrivateFolderOfOurs(const std::string& folder, bool mend) {
   if (ours && (info.st_mode & 077) != 0) ours = mend && fchmod(fd, 0700) == 0;
   close(fd);
   return ours;
+}
+
+// What stands at a name in the private folder in place of what this runtime makes
+// there (a file of kind, the user's own), or "" when nothing does.
+std::string InTheWay(const std::string& path, mode_t kind) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "";
+  if ((st.st_mode & S_IFMT) == kind)
+    return st.st_uid == getuid() ? "" : "it belongs to uid " + std::to_string(st.st_uid);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  return kind == S_IFSOCK ? "it is not a socket" : "it is not a regular file";
+}
+
+// Takes a name of the private folder (the user's own) back from whatever stands
+// there (a stale lock or socket of this program's does not); said each time, as a
+// planted name would otherwise keep a second start from finding this one without a
+// word.
+bool TakeBack(const std::string& path, mode_t kind) {
+  std::string why = InTheWay(path, kind);
+  if (why.empty()) return true;
+  std::error_code failed;
+  std::filesystem::remove_all(path, failed);
+  std::fprintf(stderr, "vexocalc: %s is in the way of the single instance (%s); %s\n", path.c_str(),
+               why.c_str(),
+               failed ? "it cannot be removed, so this calculator runs without looking for "
+                        "another one"
+                      : "it was removed");
+  return !failed;
 }
 
 std::string HostName() {
@@ -388,10 +418,15 @@ bool SingleInstanceListen() {
   if (socketPath.empty()) return false;
   sockaddr_un address = AddressOf(socketPath);
 
-  int lockFd =
-      open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string lockPath = socketPath + ".lock";
+  if (!TakeBack(lockPath, S_IFREG)) return false;
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd < 0) return false;
   if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // another live instance listens
+    close(lockFd);
+    return false;
+  }
+  if (!TakeBack(socketPath, S_IFSOCK)) {
     close(lockFd);
     return false;
   }
