@@ -372,4 +372,18 @@ TEST_F(SingleInstanceTest, NamesTakenInTheRuntimeFolderAreTakenBack) {
   }
 }
 
+// The record of the private folder replaced by a FIFO: the start does not wait for a
+// writer, it makes a folder of its own and records that.
+TEST_F(SingleInstanceTest, AFifoAsTheInstanceRecordDoesNotHoldTheStart) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  std::filesystem::create_directories(first_.Path("cache/vexocalc"));
+  const std::string record = first_.Path("cache/vexocalc/instance-folder-") + host;
+  ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+  pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=", "TMPDIR=" + first_.Base()});
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the start waited for a writer of the FIFO";
+  struct stat st {};
+  EXPECT_TRUE(stat(record.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+}
+
 }  // namespace
