@@ -159,12 +159,17 @@ class DesktopHost final : public Host {
                        : !HasEnv("DISPLAY")         ? "wayland"
                                                     : nullptr;
     // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
-    // headless one, say); X serves instead when there is one.
+    // headless one, say) and on a socket that is no compositor's, and waits for ever
+    // on one that never answers; X serves instead when there is one.
     bool overruled = false;
-    if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
-      if (!HasEnv("DISPLAY")) return NoSeat();
+    if (WaylandSeat seat = WaylandFirst(only) ? ProbeWaylandSeat() : WaylandSeat::Present;
+        seat != WaylandSeat::Present) {
+      const char* why = seat == WaylandSeat::Absent
+                            ? "the Wayland display has no seat"
+                            : "no Wayland compositor answers on $WAYLAND_DISPLAY";
+      if (!HasEnv("DISPLAY")) return seat == WaylandSeat::Absent ? NoSeat() : NoCompositor();
       // Only a user's own choice of Wayland gets here with an X display.
-      std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
+      std::fprintf(stderr, "vexocalc: %s; using the X display\n", why);
       only = "x11";
       overruled = requested;
     }
@@ -404,6 +409,13 @@ class DesktopHost final : public Host {
     std::fprintf(stderr,
                  "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
                  "with --headless to use it without a window\n");
+    return false;
+  }
+
+  static bool NoCompositor() {
+    std::fprintf(stderr,
+                 "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; run with "
+                 "--headless to use it without a window\n");
     return false;
   }
 
