@@ -43,6 +43,7 @@
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/host/Beep.h"
+#include "platform/host/EmptyCompose.h"
 #include "platform/host/ScaledScreen.h"
 #include "platform/host/WaylandProbe.h"
 #include "platform/host/WaylandSurface.h"
@@ -178,11 +179,12 @@ class DesktopHost final : public Host {
                               overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
     else
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
-    // text and 9 ms under a UTF-8 locale, for sequences no key of the calculator
-    // needs. Programs started later get the variable as it was.
-    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // The input method (Xlib's, or xkbcommon's on Wayland) reads the locale's compose
+    // table at SDL_Init: 500 kB of text and 9 ms under a UTF-8 locale, for sequences
+    // no key of the calculator needs. Programs started later get the variable as it was.
+    const std::string noCompose = EmptyComposeFile();
+    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr || noCompose.empty();
+    if (!composeChosen) setenv("XCOMPOSEFILE", noCompose.c_str(), 0);
     // Wayland desktops find the window's launcher, icon and name by its app_id, the
     // desktop entry's id; SDL reads it from the environment at SDL_Init.
     const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;

@@ -392,6 +392,19 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   EXPECT_EQ(next.output, "123.\n");
 }
 
+// The locale's compose table is skipped without a word from xkbcommon (typed keys
+// still reach the window: TypingMenuClipboardAndQuitReachTheNativeWindow).
+TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
+  StartWeston("x11-backend.so", SeatSocket);
+  std::string log = home_ + "/compose.log";
+  pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
+  ASSERT_GT(program, 0);
+  Finished ended = Wait(program, 10s);
+  Forget(program);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
+}
+
 TEST_F(Weston, F11TurnsTheNativeWindow) {
   StartWeston("x11-backend.so", SeatSocket);
   Picture portrait = HeadlessScreen("", 240, 320);
