@@ -9,11 +9,11 @@
 #include "localization/src/RecordParser.h"
 #include "platform/File.h"
 #include "settings/RegistryKey.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 
 constexpr char16_t DictionaryFileName[] = u"\\Calculator_eng.txt";
-constexpr char16_t DefaultAppPath[] = u"\\windows";
 // The program shows a dozen texts; a file of more pairs than this is cut here, so
 // that a huge or hostile file costs bounded memory and time (ten million tiny
 // records took 12 s and 836 MB and could leave nothing for the skin).
@@ -140,7 +140,7 @@ bool Dictionary::Load(const Text& fileName) {
 
 void LoadDictionary(Dictionary& dictionary, BOOL& loaded, MessageTexts& messages) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  Text folder = key.ReadString(u"AppPath", DefaultAppPath);
+  Text folder = key.ReadString(AppPathName, DefaultAppPath);
   loaded = dictionary.Load(folder + DictionaryFileName) ? TRUE : FALSE;
   messages.Fill(dictionary, loaded);
 }

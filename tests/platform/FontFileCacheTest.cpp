@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/Device.h"
+#include "platform/drawing/src/FontCache.h"
 #include "platform/Gdi.h"
-#include "platform/src/FontCache.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -22,8 +22,6 @@ const std::u16string Sample = u"Wiiiiiiiii";
 
 class FontFileCache : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.Path().empty()); }
-
   fs::path CacheFile() const { return Folder() / "cache" / "fonts.cache"; }
   fs::path Folder() const { return folder_.Path(); }
 

@@ -90,28 +90,19 @@ bool FileExists(const std::string& path) {
 }
 
 Sandbox::Sandbox() {
-  std::string pattern = (fs::temp_directory_path() / "vexocalc reliability XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (!made) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  base_ = made;
   for (const char* folder :
        {"home", "config", "data", "cache", "runtime", "root", "root/Windows", "store"})
     fs::create_directories(Path(folder));
   fs::permissions(Path("runtime"), fs::perms::owner_all);
 }
 
+// Tests make folders read-only; they are given back so that the folder can be removed.
 Sandbox::~Sandbox() {
-  if (base_.empty()) return;
-  // Tests make folders read-only; give them back so that they can be removed.
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(base_, ignored);
+  for (auto it = fs::recursive_directory_iterator(folder_.Path(), ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored))
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(base_, ignored);
 }
 
 void Sandbox::InstallBundledSkin(const std::string& name, const std::string& as) const {
@@ -181,7 +172,7 @@ pid_t Sandbox::Start(const RunOptions& options) const {
   dup2(fdIn, 0);
   dup2(fdOut, 1);
   dup2(fdErr, 2);
-  if (chdir(base_.c_str()) != 0) _exit(126);
+  if (chdir(folder_.Path().c_str()) != 0) _exit(126);
   setpgid(0, 0);
   if (options.openUmask) umask(0);
 #ifndef VEXO_UNDER_ASAN
@@ -285,15 +276,15 @@ void PlantAsNobody(const std::string& path, const std::string& bytes) {
 
 void Sandbox::ShareWithOthers(const std::string& folder) const {
   // Others may pass through the sandbox to the folder, as through a home to /tmp.
-  for (std::string at = folder; at.size() >= base_.size(); at = fs::path(at).parent_path())
+  for (std::string at = folder; at.size() >= Base().size(); at = fs::path(at).parent_path())
     fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
   fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
 }
 
 bool PermissionsCanApply() {
   if (geteuid() != 0) return true;
-  std::string dir = (fs::temp_directory_path() / "vexocalc-modes-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return false;
+  TempFolder folder("vexocalc-modes");
+  std::string dir = folder.Path().string();
   chmod(dir.c_str(), 0500);
   pid_t pid = fork();
   if (pid == 0) {
@@ -304,8 +295,6 @@ bool PermissionsCanApply() {
   int status = 0;
   waitpid(pid, &status, 0);
   chmod(dir.c_str(), 0700);
-  unlink((dir + "/probe").c_str());
-  rmdir(dir.c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

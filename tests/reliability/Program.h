@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 struct RunOptions {
   std::vector<std::string> args;
   std::string input;                 // standard input
@@ -43,8 +45,8 @@ class Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::string& Base() const { return base_; }
-  std::string Path(const std::string& relative) const { return base_ + "/" + relative; }
+  std::string Base() const { return folder_.Path().string(); }
+  std::string Path(const std::string& relative) const { return Base() + "/" + relative; }
   // The device root (--root) and its Windows folder.
   std::string Root() const { return Path("root"); }
   std::string Windows() const { return Path("root/Windows"); }
@@ -74,7 +76,7 @@ class Sandbox {
                  std::chrono::steady_clock::time_point started) const;
 
  private:
-  std::string base_;
+  TempFolder folder_{"vexocalc reliability"};
 };
 
 std::string Executable();

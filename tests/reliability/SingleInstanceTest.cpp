@@ -5,15 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -21,6 +18,7 @@
 #include <thread>
 
 #include "reliability/Program.h"
+#include "support/UnixSocket.h"
 
 namespace {
 
@@ -59,18 +57,6 @@ std::string DisplayNumber(const std::string& display) {
   return number.substr(0, number.find('.'));
 }
 
-int ConnectTo(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,6 +65,7 @@ class SingleInstanceTest : public ::testing::Test {
     display_ = display;
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     first_.InstallBundledSkin();
+    other_.InstallBundledSkin();
   }
 
   void TearDown() override {
@@ -121,15 +108,14 @@ class SingleInstanceTest : public ::testing::Test {
 
   std::string display_;
   Sandbox first_;
+  Sandbox other_;  // the second start's own
   std::vector<std::pair<const Sandbox*, pid_t>> started_;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverToAnIdleFirst) {
   pid_t first = StartFirst();
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunOptions second = Plain(other);
-  RunResult r = other.Run(second);
+  RunOptions second = Plain(other_);
+  RunResult r = other_.Run(second);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.seconds, 2.0) << "the hand-over took its time";
   EXPECT_TRUE(Running(first)) << "the first calculator must keep running";
@@ -158,9 +144,7 @@ TEST_F(SingleInstanceTest, ScriptsInAWindowRunBesideTheCalculator) {
   // Nothing of the scripts reached the store the program uses by default.
   EXPECT_FALSE(FileExists(first_.Path("config/vexocalc/registry.sqlite3")));
   // And the calculator still answers a start: its listener was not taken over.
-  Sandbox other;
-  other.InstallBundledSkin();
-  EXPECT_EQ(other.Run(Plain(other)).exitCode, 0);
+  EXPECT_EQ(other_.Run(Plain(other_)).exitCode, 0);
   EXPECT_TRUE(Running(first));
 }
 
@@ -183,10 +167,8 @@ TEST_F(SingleInstanceTest, AStartOnAnotherDisplayOpensItsOwnWindow) {
     std::this_thread::sleep_for(20ms);
 
   pid_t first = StartFirst();
-  Sandbox other;
-  other.InstallBundledSkin();
   auto start = Clock::now();
-  pid_t there = StartPlain(other, {"DISPLAY=" + second + ".0"});
+  pid_t there = StartPlain(other_, {"DISPLAY=" + second + ".0"});
   bool shown = ShowsWindow(there, second, 10s);
   double seconds = SecondsSince(start);
   EXPECT_TRUE(shown) << "no window on the second display";
@@ -200,16 +182,14 @@ TEST_F(SingleInstanceTest, AStartOnAnotherDisplayOpensItsOwnWindow) {
 TEST_F(SingleInstanceTest, AStoppedCalculatorIsGivenUpAndTheStartOpensItsOwn) {
   pid_t first = StartFirst();
   ASSERT_EQ(kill(first, SIGSTOP), 0);
-  Sandbox other;
-  other.InstallBundledSkin();
   auto start = Clock::now();
-  pid_t second = StartPlain(other);
+  pid_t second = StartPlain(other_);
   bool shown = ShowsWindow(second, display_, 10s);
   double seconds = SecondsSince(start);
   EXPECT_TRUE(shown) << "the second start never opened its window";
   EXPECT_LT(seconds, 3.0) << "the second start waited for the stopped one";
   RecordProperty("window_after_seconds", std::to_string(seconds));
-  std::string said = ReadFile(other.Path("stderr"));
+  std::string said = ReadFile(other_.Path("stderr"));
   EXPECT_EQ(ProgramLines(said), 1) << said;
   EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
   kill(first, SIGCONT);
@@ -224,9 +204,7 @@ TEST_F(SingleInstanceTest, IdleConnectionsDoNotDelayAHandOver) {
     ASSERT_GE(fd, 0) << SocketPath();
     idle.push_back(fd);
   }
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunResult r = other.Run(Plain(other));
+  RunResult r = other_.Run(Plain(other_));
   for (int fd : idle) close(fd);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.seconds, 1.5) << "idle clients held up the hand-over";
@@ -274,9 +252,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderNoSquatterStopsTheCalculator) {
   std::string folder = record.substr(0, record.find('\n'));
   EXPECT_NE(folder, fixedName);
   // A second start finds the first through the recorded folder.
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunResult handed = other.Run(Plain(other, noRuntime));
+  RunResult handed = other_.Run(Plain(other_, noRuntime));
   EXPECT_EQ(handed.exitCode, 0) << handed.err;
   EXPECT_LT(handed.seconds, 2.0);
   kill(pid, SIGTERM);
@@ -302,14 +278,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderNoSquatterStopsTheCalculator) {
 TEST_F(SingleInstanceTest, StaleSocketDoesNotStopACleanStart) {
   std::string folder = first_.Path("runtime/vexocalc");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = SocketPath();
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);  // bound, never listened on: what a killed instance leaves
+  ASSERT_TRUE(LeaveStaleSocket(SocketPath())) << SocketPath();
 
   auto start = Clock::now();
   pid_t pid = StartPlain(first_);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/Spawn.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -138,17 +139,14 @@ class Weston : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"weston", "Xvfb", "xdotool", "xwd", "convert", "wl-copy", "wl-paste"})
       if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    std::string pattern = (fs::temp_directory_path() / "vexo-wayland-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    runtime_ = home_ + "/runtime";
+    runtime_ = Home() + "/runtime";
     ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
     // Everything here is private to the test: the compositor's socket, the program's
     // store and every configuration file that weston or the program might read.
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+    setenv("HOME", Home().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Home() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Home() + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (Home() + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
@@ -162,8 +160,9 @@ class Weston : public ::testing::Test {
       kill(*it, SIGTERM);
       Wait(*it, 3s);
     }
-    if (!home_.empty()) fs::remove_all(home_);
   }
+
+  std::string Home() const { return home_.Path().string(); }
 
   pid_t Keep(pid_t child) {
     if (child > 0) children_.push_back(child);
@@ -198,7 +197,7 @@ class Weston : public ::testing::Test {
                                      "--no-config",
                                      "--use-pixman",
                                      "--idle-time=0",
-                                     "--log=" + home_ + "/" + socket + ".log"};
+                                     "--log=" + Home() + "/" + socket + ".log"};
     if (backend == "x11-backend.so") {
       command.push_back("--width=" + std::to_string(OutputWidth));
       command.push_back("--height=" + std::to_string(OutputHeight));
@@ -206,7 +205,7 @@ class Weston : public ::testing::Test {
     ASSERT_GT(Keep(SpawnProgram(command, {nullptr, -1, true})), 0);
     std::string path = runtime_ + "/" + socket;
     for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(fs::exists(path)) << "weston did not start; see " << home_ << "/" << socket
+    ASSERT_TRUE(fs::exists(path)) << "weston did not start; see " << Home() << "/" << socket
                                   << ".log";
     if (backend == "x11-backend.so") {
       Finished found =
@@ -257,8 +256,8 @@ class Weston : public ::testing::Test {
   // The device screen as a headless run with a store of its own shows it after the
   // script's commands.
   Picture HeadlessScreen(const std::string& commands, int width, int height) {
-    std::string shot = home_ + "/headless.png";
-    std::string script = home_ + "/headless.script";
+    std::string shot = Home() + "/headless.png";
+    std::string script = Home() + "/headless.script";
     std::ofstream(script) << commands << "screenshot " << shot << "\n";
     Finished run = RunCommand({Program, "--headless", "--script", script});
     EXPECT_EQ(run.status, 0) << run.output;
@@ -352,7 +351,8 @@ class Weston : public ::testing::Test {
     return text.str();
   }
 
-  std::string home_, runtime_, display_, output_;
+  TempFolder home_{"vexo-wayland"};
+  std::string runtime_, display_, output_;
   std::vector<pid_t> children_;
 };
 
@@ -362,7 +362,7 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   StartWeston("x11-backend.so", SeatSocket);
   Picture portrait = HeadlessScreen("", 240, 320);
   ASSERT_EQ(portrait.width, 240);
-  std::string log = home_ + "/program.log";
+  std::string log = Home() + "/program.log";
   pid_t program = StartNative(log);
   ASSERT_GT(program, 0);
   auto origin = WaitForScreen(portrait);
@@ -388,7 +388,7 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   Forget(program);
   EXPECT_EQ(quit.status, 0);
   Finished next = RunCommand({Program, "--headless", "--registry",
-                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+                              Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "123.\n");
 }
 
@@ -396,7 +396,7 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
 // still reach the window: TypingMenuClipboardAndQuitReachTheNativeWindow).
 TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
   StartWeston("x11-backend.so", SeatSocket);
-  std::string log = home_ + "/compose.log";
+  std::string log = Home() + "/compose.log";
   pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
   ASSERT_GT(program, 0);
   Finished ended = Wait(program, 10s);
@@ -410,7 +410,7 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   Picture portrait = HeadlessScreen("", 240, 320);
   Picture landscape = HeadlessScreen("rotate\n", 320, 240);
   ASSERT_EQ(landscape.width, 320);
-  std::string log = home_ + "/program.log";
+  std::string log = Home() + "/program.log";
   pid_t program = StartNative(log);
   ASSERT_GT(program, 0);
   auto origin = WaitForScreen(portrait);
@@ -485,7 +485,7 @@ TEST_F(Weston, DriverChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string log = home_ + "/choice.log";
+    std::string log = Home() + "/choice.log";
     auto started = std::chrono::steady_clock::now();
     pid_t program = StartProgram(c.environment, log);
     ASSERT_GT(program, 0);
