@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/src/OwnFiles.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/ImageCodecs.h"
 #include "platform/File.h"
@@ -330,7 +331,9 @@ bool SHImageFileStamp(LPCWSTR devicePath, ImageFileStamp* stamp) {
   *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !TrustedAsOwn(path, st))
+    return false;
   *stamp = StampOf(path, st);
   return true;
 }
@@ -339,13 +342,9 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   if (stamp) *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  int fd = OpenOwnRegularFile(path, &st);
+  if (fd < 0) return nullptr;
   // Taken before decoding: a write while the decoder reads changes the file's stamp.
   if (stamp) *stamp = StampOf(path, st);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -18,7 +18,6 @@
 
 #include "platform/Registry.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -32,9 +31,11 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/store/src/RegistryReset.h"
 #include "platform/store/src/StoreFile.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void DropCurrent(Registry& r) {
 
 std::shared_ptr<Store> CurrentStore() {
   Registry& r = TheRegistry();
-  const std::string& wanted = DeviceConfiguration().registryFile;
+  const std::string wanted = StoreFileInUse(DeviceConfiguration().registryFile);
   if (r.current && r.current->pid == getpid() && r.current->path == wanted && SameFile(*r.current))
     return r.current;
   DropCurrent(r);
@@ -440,18 +441,6 @@ void ResetRegistry() {
 
 std::string DefaultRegistryFile() {
   if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || !*home) return std::string();
-    config = std::string(home) + "/.config";
-  }
-  return config + "/vexocalc/registry.sqlite3";
+  std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
 }
