@@ -104,7 +104,8 @@ TEST_F(ForeignFileTest, AnotherUsersStoreFilesAreNeitherReadNorFilled) {
   }
 }
 
-// The user's own files that others may write lose that, and are used.
+// The user's own files that others may write lose that, and are used; the shared
+// folder they sit in (sticky, as /tmp is) is no one's to narrow and stays as it was.
 TEST_F(ForeignFileTest, TheUsersOwnLooseDictionaryIsNarrowedAndShown) {
   box_.InstallBundledSkin();
   const std::string dictionary = box_.Windows() + "/Calculator_eng.txt";
@@ -115,6 +116,8 @@ TEST_F(ForeignFileTest, TheUsersOwnLooseDictionaryIsNarrowedAndShown) {
   struct stat st {};
   ASSERT_EQ(stat(dictionary.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat(box_.Windows().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 01777u);
 }
 
 }  // namespace

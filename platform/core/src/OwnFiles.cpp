@@ -18,6 +18,10 @@ std::string WhyNotOwn(const std::string& path, const struct stat& st) {
   if (st.st_uid != getuid() && st.st_uid != 0)
     return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
   if (!(st.st_mode & OthersWrite)) return "";
+  // A shared folder such as /tmp: others may add names to it but not take the
+  // user's away, and each entry is judged by itself. It is never narrowed, even
+  // for root, whose own it is: every user on the machine relies on its mode.
+  if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) return "";
   if (st.st_uid != getuid()) return "users other than its owner may write it";
   if (chmod(path.c_str(), st.st_mode & 07777 & ~OthersWrite) == 0) return "";
   return "others may write it and its mode cannot be narrowed";

@@ -2,7 +2,8 @@
 // those owned by the user or by root that no one else may write. Another user's
 // file (a calc.exe, a dictionary, a font cache or a store planted in a shared
 // folder) would otherwise act as the user's. The user's own file that group or
-// others may write loses those bits and is used; anything else is named once on
+// others may write loses those bits and is used; a sticky folder (as /tmp is) is
+// taken as it is, its entries judged one by one; anything else is named once on
 // standard error and treated as absent.
 #pragma once
 
