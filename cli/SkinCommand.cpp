@@ -37,20 +37,21 @@ class SkinSession {
  public:
   explicit SkinSession(const std::string& file)
       : name_(std::filesystem::path(file).filename().string()), device_(SkinFolderDevice(file)) {}
-  // The image goes while the device that holds its bitmap still runs.
-  ~SkinSession() { skin_.ReleaseImage(); }
+  // The skin as a load leaves it for the face: its image, key rectangles and
+  // display font.
   bool Load() {
-    if (!device_.Started() || name_.empty()) return false;
-    skin_.ReleaseImage();
-    return skin_.LoadSkinImage(DevicePath()) && skin_.HasImage();
+    if (!Started() || !skin_.LoadSkinImage(DevicePath()) || !skin_.HasImage()) return false;
+    skin_.SetDisplayFontFromKeyMap();
+    return true;
   }
   bool Started() const { return device_.Started() && !name_.empty(); }
   Text DevicePath() const { return u"\\" + FromUtf8(name_); }
-  Skin& Loaded() { return skin_; }
+  const Skin& skin() const { return skin_; }
 
  private:
   std::string name_;
   DeviceSession device_;
+  // Made after the device and so gone before it, with the bitmaps the device made.
   Skin skin_;
 };
 
@@ -92,7 +93,7 @@ bool Check(const std::string& file, const std::vector<Message>& messages, std::o
   }
   std::vector<Text> texts;
   for (const Message& m : messages) texts.push_back(m.text);
-  SkinCheckResult r = CheckSkin(session.Loaded(), texts);
+  SkinCheckResult r = CheckSkin(session.skin(), texts);
   out << file << "\n  panel " << r.panelWidth << " x " << r.height << '\n';
   for (int i = 0; i < KeyCount; ++i) {
     out << "  " << CodeName(i) << ' ';
@@ -151,8 +152,8 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     err << file << ": cannot be loaded as a skin image\n";
     return 1;
   }
-  Skin& skin = session.Loaded();
-  const int p = skin.panelWidth, h = skin.image.height;
+  const Skin& skin = session.skin();
+  const int p = skin.PanelWidth(), h = skin.Image().height;
   SkinBitmap canvas;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc || !canvas.Create(p, h)) {
@@ -161,7 +162,7 @@ int Overlay(const std::string& file, const std::string& outPath, std::ostream& e
     return 1;
   }
   HBITMAP previous = SelectObject(dc, canvas.bitmap);
-  skin.image.BlitTo(dc, 0, 0, 0, 0, p, h);
+  skin.Image().BlitTo(dc, 0, 0, 0, 0, p, h);
   PaintKeyOutlines(dc, skin, 0, 0);
   SelectObject(dc, previous);
   DeleteDC(dc);

@@ -9,11 +9,11 @@
 #include "localization/src/RecordParser.h"
 #include "platform/File.h"
 #include "settings/RegistryKey.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 
 constexpr char16_t DictionaryFileName[] = u"\\Calculator_eng.txt";
-constexpr char16_t DefaultAppPath[] = u"\\windows";
 // Tops the window up from the file in the file's encoding: after the mark FF FE
 // little-endian UTF-16 units, otherwise one character per byte (ISO-8859-1). A read
 // that fails or returns nothing ends the file.
@@ -139,7 +139,7 @@ bool Dictionary::Load(const Text& fileName) {
 
 void LoadDictionary(Dictionary& dictionary, BOOL& loaded, MessageTexts& messages) {
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  Text folder = key.ReadString(u"AppPath", DefaultAppPath);
+  Text folder = key.ReadString(AppPathName, DefaultAppPath);
   loaded = dictionary.Load(folder + DictionaryFileName) ? TRUE : FALSE;
   messages.Fill(dictionary, loaded);
 }

@@ -3,14 +3,12 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
-#include "platform/System.h"
+#include "platform/UserFolders.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ProgramResources.h"
@@ -18,8 +16,6 @@
 #include "skin/Skin.h"
 
 namespace {
-
-void DefaultBeep() { MessageBeep(0); }
 
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -34,31 +30,25 @@ std::string ExecutableFolder() {
 std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/vexocalc/device";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+  std::string data = UserDataFolder();
+  return data.empty() ? data : data + "/vexocalc/device";
 }
 
 std::string UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return std::string(cache) + "/vexocalc";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
+  std::string cache = UserCacheHome();
+  return cache.empty() ? cache : cache + "/vexocalc";
 }
 
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
   DeviceSetResources(ProgramResources());
-  SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
-                 DefaultBeep);
-  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
   Instance = GetModuleHandleW(nullptr);
   return true;
 }
 
 void ResetProgramState() {
-  Engine = CalcEngine();
+  Engine.Reset();
   TheDictionary.pairs.Clear();
   TheDictionary.pairsNotRead = 0;
   DpiX = DpiY = 0;

@@ -16,14 +16,15 @@ int RunApplication(const DeviceConfig& config);
 int RunDrivenApplication(const DeviceConfig& config,
                          const std::function<int(const CalculatorSession&)>& drive);
 
-// The device described, with the engine's hooks, the key outline painter and the
-// program's instance handle; false when the device cannot start (a line on stderr
-// says why). InitInstance or WinMain follows.
+// The device described, with the key outline painter and the program's instance
+// handle; false when the device cannot start (a line on stderr says why).
+// InitInstance or WinMain follows.
 bool StartDevice(const DeviceConfig& config);
 // The process's own state back to what a fresh process starts with, for in-process
 // runs (tests, benchmarks) that start the program again and again.
 void ResetProgramState();
-// Where the bundled device data and the user's own device folder are.
+// Where the bundled device data and the user's own device folder are; the user's
+// folders are "" for a user without a home (platform/UserFolders.h).
 std::string BundledDeviceRoot();
 std::string UserDeviceRoot();
 std::string UserCacheFolder();  // $XDG_CACHE_HOME/vexocalc

@@ -15,7 +15,6 @@
 #include "skin/SkinBitmap.h"
 
 class CalcEngine;
-class Dictionary;
 class MessageTexts;
 
 // Invariants: panelWidth is image.width / 3 while an image is loaded and 0 while
@@ -56,12 +55,17 @@ class Skin {
   void ReleaseImage();
   // Display font from the display rectangle: its height in pixels, bold.
   void SetDisplayFont(const RECT& display);
+  // The display font from the display rectangle of the current key map, as every
+  // load that succeeds leaves it.
+  void SetDisplayFontFromKeyMap();
   // Composes the whole face into dc: background, text, comma, memory indicator,
   // and the key in its pressed look when pressed is non-zero.
   void PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
                  int32_t pressed);
 
   bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
+  const SkinBitmap& Image() const { return image; }
+  int32_t PanelWidth() const { return panelWidth; }
 
   // What FitToDisplay last answered, and for which font, display width and text:
   // asked the same again it answers without measuring.
@@ -77,13 +81,13 @@ class Skin {
   int32_t memoryShown = 0;
   char16_t separator = 0;
   RECT keyRects[KeyCount]{};
-  SkinBitmap image;
-  int32_t panelWidth = 0;
 
  private:
   // The spare becomes the image shown and the image shown the spare.
   void SwapWithSpare();
 
+  SkinBitmap image;
+  int32_t panelWidth = 0;
   // The file the image was decoded from; empty when none or not known.
   ImageFileStamp imageStamp;
   // The image shown before the current one, with its file's stamp and its key
@@ -140,10 +144,13 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
 // an error code, else the prepared text fitted to the skin's display.
 Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin);
 // The text shortened until it fits the skin's display in its display font; texts of
-// 5 characters or fewer come back whole. The engine's fit hook.
+// 5 characters or fewer come back whole. What the program's engine fits with.
 Text FitToDisplay(const Skin& skin, const Text& text);
+// The width in pixels of a text in the skin's display font, as the face draws it.
+LONG DisplayTextWidth(const Skin& skin, const Text& text);
 // Outlines every key rectangle in its key map colour: how a skin author sees the
 // key map over the face. PaintKeyOverlay draws on a copy of the whole screen, at
-// the main window's place; PaintKeyOutlines with the face's origin at (dx, dy).
-void PaintKeyOverlay(HDC dc, const Skin& skin);
+// the main window's place (the screen's origin without one); PaintKeyOutlines with
+// the face's origin at (dx, dy).
+void PaintKeyOverlay(HDC dc, const Skin& skin, HWND mainWindow);
 void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy);

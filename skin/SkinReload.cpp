@@ -29,8 +29,6 @@ ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& pa
 
   skin.TakeImage(fresh, stamp);
   RebuildFaceBackground(skin, face);
-  RECT display{};
-  skin.KeyRect('e', &display);
-  skin.SetDisplayFont(display);
+  skin.SetDisplayFontFromKeyMap();
   return ReloadOutcome::Reloaded;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,11 +44,12 @@ std::string NarrowedPortraitSkin(int narrower) {
   config.host = HostKind::Headless;
   config.bundledRoot = (Data / "device").string();
   EXPECT_TRUE(DeviceStart(config));
-  Skin skin;
-  EXPECT_TRUE(skin.LoadSkinImage(u"\\Windows\\VexoCalc_P.gif"));
+  auto skin = std::make_unique<Skin>();  // gone before the device that made its image
+  EXPECT_TRUE(skin->LoadSkinImage(u"\\Windows\\VexoCalc_P.gif"));
   RECT d{};
-  skin.KeyRect('e', &d);
-  const int p = skin.panelWidth, w = skin.image.width, h = skin.image.height;
+  skin->KeyRect('e', &d);
+  const SkinBitmap& image = skin->Image();
+  const int p = skin->PanelWidth(), w = image.width, h = image.height;
   const int stride = (w * 3 + 3) / 4 * 4;
   std::string bmp(54 + size_t(stride) * h, '\0');
   auto put32 = [&bmp](size_t at, uint32_t v) {
@@ -59,13 +61,13 @@ std::string NarrowedPortraitSkin(int narrower) {
   bmp[26] = 1, bmp[28] = 24;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const BYTE* from = skin.image.pixels + size_t(y) * skin.image.stride + size_t(x) * 3;
+      const BYTE* from = image.pixels + size_t(y) * image.stride + size_t(x) * 3;
       char* to = bmp.data() + 54 + size_t(h - 1 - y) * stride + size_t(x) * 3;
       const bool cut =
           x >= 2 * p + d.left && x < 2 * p + d.left + narrower && y >= d.top && y <= d.bottom;
       for (int c = 0; c < 3; ++c) to[c] = cut ? 0 : char(from[c]);
     }
-  skin.ReleaseImage();
+  skin.reset();
   DeviceStop();
   return bmp;
 }

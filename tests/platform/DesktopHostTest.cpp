@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/src/Host.h"
 #include "platform/Device.h"
-#include "platform/host/Beep.h"
-#include "platform/src/Host.h"
+#include "platform/hosts/src/Beep.h"
+#include "platform/hosts/src/DesktopHost.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -73,9 +75,8 @@ TEST(DesktopHost, BeepWithoutSoundCardIsQuiet) {
 
 // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
 TEST(DesktopHost, BeepSoundsFromAChildProcess) {
-  const std::filesystem::path played =
-      std::filesystem::temp_directory_path() / ("vexo-beep-" + std::to_string(getpid()) + ".raw");
-  std::filesystem::remove(played);
+  TempFolder folder("vexo-beep");
+  const std::filesystem::path played = folder.Path() / "played.raw";
   WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
   std::unique_ptr<Host> host = MakeDesktopHost();
   host->PlayBeep();
@@ -97,14 +98,13 @@ TEST(DesktopHost, BeepSoundsFromAChildProcess) {
   EXPECT_GT(loudest, 0.1f);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
   host.reset();
-  std::filesystem::remove(played);
 }
 
 // Each refused key of a long paste beeps: one player at a time, and a beep after the
 // tone has ended is heard again.
 TEST(DesktopHost, ABeepWhileTheToneSoundsStartsNoSecondPlayer) {
-  const std::filesystem::path played =
-      std::filesystem::temp_directory_path() / ("vexo-beeps-" + std::to_string(getpid()) + ".raw");
+  TempFolder folder("vexo-beeps");
+  const std::filesystem::path played = folder.Path() / "played.raw";
   WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
   Beeper beeper;
   ASSERT_TRUE(beeper.Play());
@@ -117,7 +117,6 @@ TEST(DesktopHost, ABeepWhileTheToneSoundsStartsNoSecondPlayer) {
   }
   EXPECT_TRUE(again) << "no beep was heard after the first tone ended";
   beeper.Stop();
-  std::filesystem::remove(played);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 #include "cli/ScriptRunner.h"
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
@@ -25,23 +24,14 @@
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 class AppFixture : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Stop();
-    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
-  }
+  void TearDown() override { Stop(); }
 
   // A private folder for this test (device root, registry file).
-  std::string TempDir() {
-    if (tempDir_.empty()) {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "vexocalc-test-XXXXXX").string();
-      tempDir_ = mkdtemp(pattern.data());
-    }
-    return tempDir_;
-  }
+  std::string TempDir() { return tempDir_.Path().string(); }
 
   DeviceConfig Config() {
     DeviceConfig config;
@@ -87,7 +77,7 @@ class AppFixture : public ::testing::Test {
     int w = 0, h = 0;
     std::vector<uint32_t> screen = DeviceScreen(&w, &h);
     for (int y = 0; y < FaceRows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) {
+      for (int x = 0; x < TheSkin.PanelWidth(); ++x) {
         uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
         face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
       }
@@ -95,13 +85,13 @@ class AppFixture : public ::testing::Test {
   }
   static std::vector<COLORREF> ComposedFace() {
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.PanelWidth(), TheSkin.Image().height);
     HBITMAP previous = SelectObject(dc, bitmap);
     TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
                       PressedInside);
     std::vector<COLORREF> face;
     for (int y = 0; y < FaceRows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
+      for (int x = 0; x < TheSkin.PanelWidth(); ++x) face.push_back(GetPixel(dc, x, y));
     SelectObject(dc, previous);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -117,11 +107,11 @@ class AppFixture : public ::testing::Test {
   static int FaceRows() {
     RECT client{};
     GetClientRect(MainWindow(), &client);
-    return std::min<int>(client.bottom, TheSkin.image.height);
+    return std::min<int>(client.bottom, TheSkin.Image().height);
   }
 
  private:
   bool started_ = false;
-  std::string tempDir_;
+  TempFolder tempDir_{"vexocalc-test"};
   std::string lastError_;
 };

@@ -120,7 +120,8 @@ TEST_F(InputTest, SeparatorChangeShowsOnThePointKeyAtOnce) {
     std::vector<uint32_t> key;
     for (LONG y = 0; y < point.bottom - point.top; ++y)
       for (LONG x = 0; x < point.right - point.left; ++x) {
-        const BYTE* p = TheSkin.image.pixels + (top + y) * TheSkin.image.stride + (left + x) * 3;
+        const BYTE* p =
+            TheSkin.Image().pixels + (top + y) * TheSkin.Image().stride + (left + x) * 3;
         key.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
       }
     return key;
@@ -153,7 +154,7 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
   for (const Case& c : cases) {
     Start();
     Run(c.before);
-    for (const std::string step : {std::string("down ") + c.key, std::string("up")}) {
+    for (const std::string& step : {std::string("down ") + c.key, std::string("up")}) {
       Run(step + "\n");
       EXPECT_EQ(ShownFace(), ComposedFace()) << c.before << step;
     }

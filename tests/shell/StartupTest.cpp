@@ -33,15 +33,15 @@ TEST_F(StartupTest, FaceIsPaintedFromTheSkin) {
   ASSERT_TRUE(TheSkin.KeyRect('7', &seven));
   int x = seven.left + 1, y = seven.top + 1;
   uint32_t shown = screen[size_t((main.top + y) * width + x)];
-  const BYTE* pixel = TheSkin.image.pixels + y * TheSkin.image.stride + 3 * x;
+  const BYTE* pixel = TheSkin.Image().pixels + y * TheSkin.Image().stride + 3 * x;
   EXPECT_EQ(shown, (uint32_t(pixel[2]) << 16) | (uint32_t(pixel[1]) << 8) | pixel[0]);
 }
 
 TEST_F(StartupTest, RotationReloadsTheSkinForTheNewShape) {
   Start();
-  int portraitWidth = TheSkin.panelWidth;
+  int portraitWidth = TheSkin.PanelWidth();
   Run("rotate\n");
-  EXPECT_NE(TheSkin.panelWidth, portraitWidth);
+  EXPECT_NE(TheSkin.PanelWidth(), portraitWidth);
   RECT main{};
   GetWindowRect(MainWindow(), &main);
   EXPECT_EQ(main.right, 320);
