@@ -10,11 +10,11 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/core/src/Host.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
-#include "platform/src/Host.h"
-#include "platform/src/WindowTree.h"
 #include "platform/Window.h"
+#include "platform/windows/src/ScreenComposition.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Throughput of the engine: a key through HandleKey with a trivial fit hook, and
+// Throughput of the engine: a key through HandleKey with a trivial fit, and
 // FormatValue across magnitudes. A key should cost well under a microsecond and a
 // format under 2 us at its worst.
 #include <benchmark/benchmark.h>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 
 namespace {
 
@@ -29,9 +28,8 @@ std::string RealisticKeys() {
 }
 
 void BM_HandleKey(benchmark::State& state) {
-  SetEngineHooks(FitsAlways, Silent);
   const std::string keys = RealisticKeys();
-  CalcEngine engine;
+  CalcEngine engine(FitsAlways, Silent);
   engine.decimalSeparator = u'.';
   for (auto _ : state) {
     for (char k : keys) {
@@ -40,7 +38,6 @@ void BM_HandleKey(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys.size()));
-  SetEngineHooks(nullptr, nullptr);
 }
 BENCHMARK(BM_HandleKey);
 

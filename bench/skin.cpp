@@ -44,7 +44,7 @@ void BM_LoadSkin(benchmark::State& state) {
   const int cx = int(state.range(0)), cy = int(state.range(1));
   StartDevice(cx, cy);
   for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin, face));
-  state.SetLabel(std::to_string(skin.image.width) + "x" + std::to_string(skin.image.height));
+  state.SetLabel(std::to_string(skin.Image().width) + "x" + std::to_string(skin.Image().height));
   Stop();
 }
 BENCHMARK(BM_LoadSkin)

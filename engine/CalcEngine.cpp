@@ -1,8 +1,9 @@
 #include "engine/CalcEngine.h"
 
 #include <cassert>
+#include <utility>
 
-CalcEngine::CalcEngine()
+CalcEngine::CalcEngine(FitFunction fit, BeepFunction beep)
     : decimalSeparator(0),
       entryReformatted(0),
       operandTyped(0),
@@ -18,9 +19,35 @@ CalcEngine::CalcEngine()
       lastOperand(0.0),
       memoryValue(0.0),
       lastOperation(OpNone),
-      pendingOperation(OpNone) {}
+      pendingOperation(OpNone),
+      fit_(std::move(fit)),
+      beep_(beep) {}
 
 CalcEngine::~CalcEngine() = default;
+
+void CalcEngine::Reset() { *this = CalcEngine(std::move(fit_), beep_); }
+
+SavedEngineState CalcEngine::SavedState() const {
+  return SavedEngineState{shownValue,      entering,   pointEntered,
+                          fractionStarted, memoryHeld, memoryValue};
+}
+
+void CalcEngine::Restore(const SavedEngineState& state) {
+  shownValue = state.shownValue;
+  pointEntered = state.pointEntered;
+  fractionStarted = state.fractionStarted;
+  entryValue = shownValue;
+  displayText = FormatValue(shownValue);
+  if (!displayText.empty() && displayText.back() == u'.' && pointEntered == 0)
+    displayText.pop_back();
+  entering = state.entering;
+  if (entering == 0)
+    accumulator = entryValue;
+  else
+    entryReformatted = 1;
+  memoryHeld = state.memoryHeld;
+  memoryValue = state.memoryValue;
+}
 
 KeyCode CalcEngine::HandleKey(KeyCode code) {
   // The caller already refuses keys in error; refusing them here too keeps an

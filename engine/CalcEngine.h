@@ -2,10 +2,11 @@
 // typed, the accumulator, one pending operation, the memory and the error state,
 // with HandleKey turning one KeyCode into the command behind it. It draws nothing
 // and reads no input; the face paints PrepareDisplayText, the settings code saves
-// and restores the fields by name, and the shell feeds it key codes.
+// and restores its SavedEngineState, and the shell feeds it key codes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/KeyCode.h"
 #include "engine/Text.h"
@@ -31,6 +32,18 @@ inline constexpr const char16_t* ErrorText = u"Error";
 inline constexpr const char16_t* UndefinedText = u"Undefined";
 inline constexpr const char16_t* BigNumberText = u"BigNumberError";
 
+// What of the engine outlives the program. Everything else is derived from it again
+// at a restore (the display text, the entry value, the accumulator) or starts
+// afresh (a pending operation is not kept).
+struct SavedEngineState {
+  double shownValue = 0.0;
+  int32_t entering = 0;
+  int32_t pointEntered = 0;
+  int32_t fractionStarted = 0;
+  int32_t memoryHeld = 0;
+  double memoryValue = 0.0;
+};
+
 // Invariants (checked in debug builds after every key by CheckInvariants):
 // - while entering, entryValue equals shownValue: every edit of the typed text sets
 //   both to ReadValue(displayText);
@@ -41,14 +54,30 @@ inline constexpr const char16_t* BigNumberText = u"BigNumberError";
 // The memory keys leave memoryHeld set exactly when memoryValue is non-zero; a
 // state restored from an altered registry may break that until the next memory key.
 //
-// Fields are public: UpdateDecimalSeparator writes decimalSeparator, SaveState and
-// RestoreState read and write the persistent fields (shownValue, entering,
-// pointEntered, fractionStarted, memoryHeld, memoryValue) and the derived ones
-// (entryValue, displayText, entryReformatted, accumulator).
+// Fields are public: UpdateDecimalSeparator writes decimalSeparator; the settings
+// code goes through SavedState and Restore.
 class CalcEngine {
  public:
-  CalcEngine();
+  // The two things the engine needs from outside itself, given by whoever makes
+  // it: the shell's skin fitting and MessageBeep, a test's display of known width
+  // and beep counter. The fit returns the text shortened until it fits the display;
+  // a text that fits comes back unchanged, which is how digit entry learns that one
+  // more digit fits. An empty fit lets every text fit; a null beep is silent.
+  using FitFunction = std::function<Text(const Text&)>;
+  using BeepFunction = void (*)();
+
+  explicit CalcEngine(FitFunction fit = nullptr, BeepFunction beep = nullptr);
   virtual ~CalcEngine();
+
+  // Everything back to how the engine starts, the fit and beep it was made with kept.
+  void Reset();
+
+  SavedEngineState SavedState() const;
+  // Takes a saved state and derives the rest from it: the display text is the
+  // formatted value, its trailing point kept only when one had been typed; outside
+  // an entry the value is also the accumulator, within one the text counts as
+  // reformatted.
+  void Restore(const SavedEngineState& state);
 
   // Runs the command of one key and returns the code of the key that shows that
   // command on the face (',' gives '.', 'x' gives '*', 8 gives 'b', 13 gives '=').
@@ -126,10 +155,17 @@ class CalcEngine {
   OpCode pendingOperation;
 
  private:
+  Text Fit(const Text& text) const { return fit_ ? fit_(text) : text; }
+  void Beep() const {
+    if (beep_) beep_();
+  }
   void ShowError(const char16_t* code);
   // The number on the display is complete: the next digit begins a new one, and no
   // operand counts as typed. Left by memory keys, equals, percent and an operator
   // that takes the typed number.
   void ResetEntryFlags();
   void SetEntryFromText();
+
+  FitFunction fit_;
+  BeepFunction beep_;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 
 namespace {
 
@@ -27,15 +26,15 @@ bool CalcEngine::DigitKey(int digit) {
   const std::size_t count = displayText.size() + 1 - (Contains(displayText, u'.') ? 1 : 0);
   Text probe = PrepareDisplayText();
   probe += static_cast<char16_t>(FitProbeDigit);
-  if (count > static_cast<std::size_t>(MaxEntryDigits) || FitThroughHook(probe) != probe) {
-    // Only a fit hook that shortens even a two-character text refuses the first
+  if (count > static_cast<std::size_t>(MaxEntryDigits) || Fit(probe) != probe) {
+    // Only a fit that shortens even a two-character text refuses the first
     // digit of a number; the display must not be left empty by it.
     if (!entering) {
       displayText.swap(previousText);
       fractionStarted = previousFraction;
       pointEntered = previousPoint;
     }
-    BeepThroughHook();
+    Beep();
     return false;
   }
 
@@ -45,7 +44,7 @@ bool CalcEngine::DigitKey(int digit) {
     // 1e-324 is zero.
     const double tenfold = ReadValue(displayText + character) * 10.0;
     if (std::isinf(tenfold) || tenfold == 0.0) {
-      BeepThroughHook();
+      Beep();
       return false;
     }
     displayText += character;
@@ -112,7 +111,7 @@ bool CalcEngine::ExponentKey(char16_t c) {
 
 bool CalcEngine::BackspaceKey() {
   if (!entering) {
-    BeepThroughHook();
+    Beep();
     return false;
   }
 

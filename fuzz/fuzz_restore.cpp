@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += 2 + length;
   }
   RegCloseKey(key);
-  Engine = CalcEngine();
+  Engine.Reset();
   Engine.decimalSeparator = u'.';
   RestoreState(Engine);
   Text shown = Engine.PrepareDisplayText();

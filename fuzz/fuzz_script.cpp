@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/ScriptRunner.h"
 #include "FuzzDevice.h"
-#include "shell/ScriptRunner.h"
 
 namespace {
 
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string line; std::getline(lines, line);) kept += Tamed(line, &budget) + '\n';
   std::istringstream in(kept);
   std::ostringstream out, err;
-  RunScript(in, out, err);
+  RunScript(TheCalculator(), in, out, err);
   return 0;
 }

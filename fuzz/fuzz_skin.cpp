@@ -11,12 +11,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("fuzz_skin.img", data, size);
   if (!TheSkin.LoadSkinImage(u"\\Windows\\fuzz_skin.img")) return 0;
-  RECT display{};
-  TheSkin.KeyRect('e', &display);
-  TheSkin.SetDisplayFont(display);
+  TheSkin.SetDisplayFontFromKeyMap();
   RebuildFaceBackground(TheSkin, FaceBackground);
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP face = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
+  HBITMAP face = CreateCompatibleBitmap(dc, TheSkin.PanelWidth(), TheSkin.Image().height);
   HBITMAP previous = SelectObject(dc, face);
   TheSkin.separator = u',';
   Engine.memoryHeld = 1;

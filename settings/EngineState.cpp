@@ -27,30 +27,26 @@ void ReadValue(RegistryKey& key, LPCWSTR name, double& target) {
 }  // namespace
 
 void SaveState(const CalcEngine& engine) {
+  const SavedEngineState state = engine.SavedState();
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  key.WriteBinary(CurName, &engine.shownValue, ValueBytes);
-  key.WriteDword(EnteringName, DWORD(engine.entering));
-  key.WriteDword(PointEnteredName, DWORD(engine.pointEntered));
-  key.WriteDword(FractionStartedName, DWORD(engine.fractionStarted));
-  key.WriteDword(IsMemName, DWORD(engine.memoryHeld));
-  key.WriteBinary(InMemoryName, &engine.memoryValue, ValueBytes);
+  key.WriteBinary(CurName, &state.shownValue, ValueBytes);
+  key.WriteDword(EnteringName, DWORD(state.entering));
+  key.WriteDword(PointEnteredName, DWORD(state.pointEntered));
+  key.WriteDword(FractionStartedName, DWORD(state.fractionStarted));
+  key.WriteDword(IsMemName, DWORD(state.memoryHeld));
+  key.WriteBinary(InMemoryName, &state.memoryValue, ValueBytes);
   if (key.handle) RegFlushKey(key.handle);
 }
 
 void RestoreState(CalcEngine& engine) {
+  // A value that cannot be read leaves the engine's own as it is.
+  SavedEngineState state = engine.SavedState();
   RegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath, TRUE, TRUE);
-  ReadValue(key, CurName, engine.shownValue);
-  engine.pointEntered = int32_t(key.ReadDword(PointEnteredName, 0));
-  engine.fractionStarted = int32_t(key.ReadDword(FractionStartedName, 0));
-  engine.entryValue = engine.shownValue;
-  engine.displayText = engine.FormatValue(engine.shownValue);
-  if (!engine.displayText.empty() && engine.displayText.back() == u'.' && engine.pointEntered == 0)
-    engine.displayText.pop_back();
-  engine.entering = int32_t(key.ReadDword(EnteringName, 0));
-  if (engine.entering == 0)
-    engine.accumulator = engine.entryValue;
-  else
-    engine.entryReformatted = 1;
-  engine.memoryHeld = int32_t(key.ReadDword(IsMemName, 0));
-  if (engine.memoryHeld != 0) ReadValue(key, InMemoryName, engine.memoryValue);
+  ReadValue(key, CurName, state.shownValue);
+  state.pointEntered = int32_t(key.ReadDword(PointEnteredName, 0));
+  state.fractionStarted = int32_t(key.ReadDword(FractionStartedName, 0));
+  state.entering = int32_t(key.ReadDword(EnteringName, 0));
+  state.memoryHeld = int32_t(key.ReadDword(IsMemName, 0));
+  if (state.memoryHeld != 0) ReadValue(key, InMemoryName, state.memoryValue);
+  engine.Restore(state);
 }

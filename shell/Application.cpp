@@ -3,28 +3,20 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <fstream>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
-#include "platform/Registry.h"
 #include "platform/Resources.h"
-#include "platform/System.h"
+#include "platform/UserFolders.h"
 #include "shell/AccessibleFace.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
-#include "shell/Language.h"
 #include "shell/ProgramResources.h"
-#include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 
 namespace {
-
-void DefaultBeep() { MessageBeep(0); }
 
 std::string ExecutableFolder() {
   char path[PATH_MAX];
@@ -34,103 +26,54 @@ std::string ExecutableFolder() {
   return exe.substr(0, exe.find_last_of('/'));
 }
 
-DeviceConfig ConfigFor(const Options& options) {
-  DeviceConfig config;
-  config.host = options.headless ? HostKind::Headless : HostKind::Desktop;
-  config.width = options.width;
-  config.height = options.height;
-  config.dpi = options.dpi;
-  config.zoom = options.zoom;
-  if (!options.root.empty()) {
-    config.userRoot = options.root;
-  } else {
-    config.userRoot = UserDeviceRoot();
-    config.bundledRoot = BundledDeviceRoot();
-    if (!options.sampleDictionary.empty())
-      config.bundledFiles.push_back({SampleDictionaryPath, options.sampleDictionary});
-    // Where a user puts a skin or a dictionary of their own, ready on the first run.
-    MakePrivateFolders(config.userRoot + "/Windows");
-  }
-  // Only a plain start is the user's calculator. A scripted run, headless or in a
-  // window, is a device of its own: it keeps its settings in memory unless it is
-  // given a store, and neither hands over to a running calculator nor answers a
-  // later start, so scripts never disturb the calculator in use.
-  const bool plainStart = options.mode == RunMode::Window && !options.headless;
-  if (!options.registry.empty())
-    config.registryFile = options.registry;
-  else if (plainStart)
-    config.registryFile = DefaultRegistryFile();
-  config.decimalSeparator = options.separator;
-  config.singleInstance = plainStart;
-  if (!options.headless) config.cacheFolder = UserCacheFolder();
-  return config;
-}
-
-int RunDriven(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
-  if (!InitInstance(Instance, SW_SHOW)) {
-    int code = 0;  // a skin that could not be loaded asked for its status
-    DevicePump(0, &code);
-    return code;
-  }
-  if (options.mode == RunMode::Keys) return RunKeys(options.keys, out, err);
-  if (options.scriptPath == "-") return RunScript(in, out, err);
-  std::ifstream script(options.scriptPath);
-  if (!script) {
-    err << "vexocalc: cannot read the script '" << options.scriptPath << "'\n";
-    return 2;
-  }
-  return RunScript(script, out, err);
-}
-
 }  // namespace
 
 std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/vexocalc/device";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+  std::string data = UserDataFolder();
+  return data.empty() ? data : data + "/vexocalc/device";
 }
 
 std::string UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return std::string(cache) + "/vexocalc";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
+  std::string cache = UserCacheHome();
+  return cache.empty() ? cache : cache + "/vexocalc";
 }
 
 bool StartDevice(const DeviceConfig& config) {
   if (!DeviceStart(config)) return false;
   DeviceSetResources(ProgramResources());
-  SetEngineHooks([&skin = TheSkin](const Text& text) { return FitToDisplay(skin, text); },
-                 DefaultBeep);
-  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin); });
-  DeviceSetAccessibleSource(DescribeFace);
+  DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
+  DeviceSetAccessibleSource(DescribeFace, {"Vexo Calculator", "Vexo"});
   Instance = GetModuleHandleW(nullptr);
   return true;
 }
 
 void ResetProgramState() {
-  Engine = CalcEngine();
+  Engine.Reset();
   TheDictionary.pairs.Clear();
+  TheDictionary.pairsNotRead = 0;
   DpiX = DpiY = 0;
   MenuBar = nullptr;
   PressedKey = 0;
   PressedInside = 0;
 }
 
-int RunApplication(const Options& options) {
-  if (!StartDevice(ConfigFor(options))) return 1;
+int RunApplication(const DeviceConfig& config) {
+  if (!StartDevice(config)) return 1;
   int code = WinMain(Instance, nullptr, nullptr, SW_SHOW);
   DeviceStop();
   return code;
 }
 
-int RunDrivenApplication(const Options& options, std::istream& in, std::ostream& out,
-                         std::ostream& err) {
-  if (!StartDevice(ConfigFor(options))) return 1;
-  int code = RunDriven(options, in, out, err);
+int RunDrivenApplication(const DeviceConfig& config,
+                         const std::function<int(const CalculatorSession&)>& drive) {
+  if (!StartDevice(config)) return 1;
+  int code = 0;
+  if (InitInstance(Instance, SW_SHOW))
+    code = drive(TheCalculator());
+  else
+    DevicePump(0, &code);  // a skin that could not be loaded asked for its status
   DeviceStop();
   return code;
 }

@@ -81,6 +81,7 @@ void PasteText(HWND window) {
     ReleaseKey(window);
   }
   Engine.EndEntry();
+  RepaintDisplay(window);
 }
 
 void UpdatePasteItem(HMENU menu) {

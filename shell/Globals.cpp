@@ -4,13 +4,22 @@
 // the hold tooltip) and destroyed in the reverse order at exit.
 #include "shell/Globals.h"
 
+#include "platform/System.h"
 #include "shell/HoldTooltip.h"
 #include "shell/KeyInput.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
+namespace {
+
+Text FitToTheSkin(const Text& text) { return FitToDisplay(TheSkin, text); }
+void DefaultBeep() { MessageBeep(0); }
+
+}  // namespace
+
 Skin TheSkin;
-CalcEngine Engine;
+// Fitted to the skin defined just before it, so that the skin outlives it.
+CalcEngine Engine(FitToTheSkin, DefaultBeep);
 Dictionary TheDictionary;
 MessageTexts Messages;
 HoldTooltip Tooltip;

@@ -45,6 +45,9 @@ void RegisterTooltipClass() {
 }  // namespace
 
 void HoldTooltip::Start(int pointX, int top, const Text& hint, HWND ownerWindow) {
+  // A press without a release before it (a second stylus down) must not leave the
+  // earlier timer running or its box on the screen.
+  Stop();
   text = hint;
   owner = ownerWindow;
   y = top;

@@ -30,6 +30,14 @@ void Invalidate(HWND window, KeyCode key) {
   InvalidateRect(window, &rect, FALSE);
 }
 
+// The indicator's picture may be larger than the key it is drawn on: a memory
+// command repaints both, or a picture that goes leaves its edges behind.
+void InvalidateMemoryIndicator(HWND window) {
+  Invalidate(window, 'n');
+  RECT shown = TheSkin.MemoryIndicatorRect();
+  InvalidateRect(window, &shown, FALSE);
+}
+
 bool IsMemoryCommand(KeyCode key) {
   switch (key) {
     case 'l':
@@ -83,20 +91,28 @@ void TrackPress(HWND window, int x, int y) {
 
 void ReleaseKey(HWND window) {
   Tooltip.Stop();
+  // The command may name the key that shows it in place of the one pressed (','
+  // shows as '.'); the pressed one was painted pressed wherever the skin has it.
+  const KeyCode pressed = PressedKey;
   if (PressedKey != 0 && PressedInside == 1) {
     if (!Engine.IsInError() || PressedKey == 'c' || PressedKey == 'C') {
-      KeyCode pressed = PressedKey;
       PressedKey = Engine.HandleKey(PressedKey);
-      if (IsMemoryCommand(pressed)) Invalidate(window, 'n');
+      if (IsMemoryCommand(pressed)) InvalidateMemoryIndicator(window);
     } else {
       Invalidate(window, PressedKey);
       MessageBeep(0);
     }
   }
+  Invalidate(window, pressed);
   Invalidate(window, PressedKey);
   Invalidate(window, 'e');
   PressedKey = 0;
   UpdateWindow(window);
   if (!Engine.IsInError()) SaveState(Engine);
   ReleaseCapture();
+}
+
+void RepaintDisplay(HWND window) {
+  Invalidate(window, 'e');
+  UpdateWindow(window);
 }

@@ -14,3 +14,6 @@ extern int32_t PressedInside;
 void PressKey(HWND window, int x, int y, KeyCode character);
 void TrackPress(HWND window, int x, int y);
 void ReleaseKey(HWND window);
+// Shows a change of the display that no key's release shows (a paste's end of entry
+// drops the trailing zeros of "1.50").
+void RepaintDisplay(HWND window);

@@ -57,7 +57,7 @@ void OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
   SHHandleWMSettingChange(window, wParam, lParam, &ActivationInfo);
   if (wParam == SETTINGCHANGE_RESET) {
     if (LoadSkinOrQuit()) WatchSkinFile(window);
-    RECT face{0, 0, TheSkin.panelWidth, TheSkin.image.height};
+    RECT face{0, 0, TheSkin.PanelWidth(), TheSkin.Image().height};
     InvalidateRect(window, &face, TRUE);
     UpdateWindow(window);
   }

@@ -1,6 +1,7 @@
 // Live reload for skin authors: the skin file in use is watched while the window
 // runs, and saving it shows the new face at once with the calculator's state kept.
-// A file that cannot be loaded keeps the face shown and is reported once.
+// A file that cannot be loaded, or whose key map holds no display area or no key,
+// keeps the face shown and is reported once.
 #pragma once
 
 #include "platform/Types.h"

@@ -4,7 +4,6 @@
 #include "engine/CalcEngine.h"
 #include "localization/MessageTexts.h"
 #include "platform/Gdi.h"
-#include "platform/System.h"
 #include "platform/Window.h"
 #include "skin/Skin.h"
 
@@ -32,8 +31,8 @@ void DrawDisplayText(HDC dc, const Skin& skin, const Text& text, RECT display) {
   HFONT previousFont = font ? SelectObject(dc, font) : nullptr;
   COLORREF color = RGB(0, 0, 0);
   if (skin.HasImage()) {
-    const SkinBitmap& image = skin.image;
-    const int64_t textColorColumn = int64_t(2) * skin.panelWidth - 1;
+    const SkinBitmap& image = skin.Image();
+    const int64_t textColorColumn = int64_t(2) * skin.PanelWidth() - 1;
     const BYTE* pixel =
         image.pixels + int64_t(image.height - 1) * image.stride + textColorColumn * BytesPerPixel;
     color = RGB(pixel[2], pixel[1], pixel[0]);
@@ -54,9 +53,9 @@ Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, con
   Text text = prepared;
   if (!prepared.empty()) {
     const Text::size_type n = prepared.size() - 1;
-    if (SpellsErrorWord(text, n, u"BigNumberError")) text = messages.bigNumberError;
-    if (SpellsErrorWord(text, n, u"Error")) text = messages.error;
-    if (SpellsErrorWord(text, n, u"Undefined")) text = messages.undefined;
+    if (SpellsErrorWord(text, n, BigNumberText)) text = messages.bigNumberError;
+    if (SpellsErrorWord(text, n, ErrorText)) text = messages.error;
+    if (SpellsErrorWord(text, n, UndefinedText)) text = messages.undefined;
   }
   // A message text is never shortened; a number is.
   if (text == prepared) text = FitToDisplay(skin, text);
@@ -91,6 +90,12 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
   DeleteObject(region);
 }
 
+RECT Skin::MemoryIndicatorRect() const {
+  const RECT m = RectOf(*this, 'm');
+  const RECT n = RectOf(*this, 'n');
+  return RECT{n.left, n.top, n.left + (m.right - m.left), n.top + (m.bottom - m.top)};
+}
+
 void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
                      int32_t pressed) {
   RECT d = RectOf(*this, 'e');
@@ -112,8 +117,8 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
 
   if (hasImage && memoryShown != 0) {
     const RECT m = RectOf(*this, 'm');
-    const RECT i = RectOf(*this, 'n');
-    image.BlitTo(dc, i.left, i.top, p + m.left, m.top, m.right - m.left, m.bottom - m.top);
+    const RECT i = MemoryIndicatorRect();
+    image.BlitTo(dc, i.left, i.top, p + m.left, m.top, i.right - i.left, i.bottom - i.top);
   }
 
   RECT k{};
@@ -129,7 +134,7 @@ void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, con
 
 void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy) {
   LOGFONTW labelFont{};
-  labelFont.lfHeight = skin.panelWidth >= 480 ? -16 : -10;
+  labelFont.lfHeight = skin.PanelWidth() >= 480 ? -16 : -10;
   labelFont.lfWeight = FW_BOLD;
   HFONT label = CreateFontIndirectW(&labelFont);
   HFONT previousFont = label ? SelectObject(dc, label) : nullptr;
@@ -167,9 +172,9 @@ void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy) {
   }
 }
 
-void PaintKeyOverlay(HDC dc, const Skin& skin) {
+void PaintKeyOverlay(HDC dc, const Skin& skin, HWND mainWindow) {
   // The dc holds the whole screen; the face sits at the main window's origin.
   RECT window{0, 0, 0, 0};
-  if (HWND main = FindWindowW(u"CALC", nullptr)) GetWindowRect(main, &window);
+  if (mainWindow) GetWindowRect(mainWindow, &window);
   PaintKeyOutlines(dc, skin, window.left, window.top);
 }

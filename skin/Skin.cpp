@@ -7,19 +7,8 @@
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 
-namespace {
-
-// The panel width the image can really hold, so a stale panelWidth never leads a
-// read past the image.
-int32_t SafePanelWidth(const Skin& skin) {
-  if (!skin.image.pixels) return 0;
-  return std::clamp(skin.panelWidth, 0, skin.image.width / 3);
-}
-
-}  // namespace
-
 int Skin::MatchKeyColor(int32_t x, int32_t y) const {
-  const int32_t p = SafePanelWidth(*this);
+  const int32_t p = panelWidth;
   if (x < 0 || y < 0 || x >= p || y >= image.height || !image.pixels) return -1;
   const BYTE* pixel = image.pixels + int64_t(y) * image.stride + (int64_t(2) * p + x) * 3;
   return MatchColorEntry(pixel[2], pixel[1], pixel[0]);
@@ -30,10 +19,12 @@ KeyCode Skin::KeyAt(int32_t x, int32_t y) const {
   return i < 0 ? KeyCode(0) : KeyCode(ColorKeyTable[i].code);
 }
 
-void Skin::BuildKeyRects() {
+void FindKeyRects(const SkinBitmap& image, int32_t panelWidth, RECT (&rects)[KeyCount]) {
   constexpr LONG none = std::numeric_limits<LONG>::max();
-  for (RECT& r : keyRects) r = RECT{none, none, -1, -1};
-  const int32_t p = SafePanelWidth(*this), h = image.pixels ? image.height : 0;
+  for (RECT& r : rects) r = RECT{none, none, -1, -1};
+  // The panel is clamped to what the picture holds: a caller may pass any width.
+  const int32_t p = image.pixels ? std::clamp(panelWidth, 0, image.width / 3) : 0;
+  const int32_t h = image.pixels ? image.height : 0;
   for (int32_t y = 0; y < h; ++y) {
     const BYTE* row = image.pixels + int64_t(y) * image.stride + int64_t(2) * p * 3;
     // Key maps are flat runs of one colour: each run is matched once and widens its
@@ -48,7 +39,7 @@ void Skin::BuildKeyRects() {
         ++end;
       int i = MatchColorEntry(first[2], first[1], first[0]);
       if (i >= 0) {
-        RECT& r = keyRects[i];
+        RECT& r = rects[i];
         r.left = std::min(r.left, x);
         r.top = std::min(r.top, y);
         r.right = std::max(r.right, end - 1);
@@ -57,9 +48,11 @@ void Skin::BuildKeyRects() {
       x = end;
     }
   }
-  for (RECT& r : keyRects)
+  for (RECT& r : rects)
     if (r.left == none && r.top == none && r.right == -1 && r.bottom == -1) r = RECT{0, 0, 0, 0};
 }
+
+void Skin::BuildKeyRects() { FindKeyRects(image, panelWidth, keyRects); }
 
 bool Skin::KeyRect(KeyCode code, RECT* rect) const {
   int i = ColorEntryOf(code);
@@ -124,4 +117,10 @@ void Skin::SetDisplayFont(const RECT& display) {
   displayFont.lfOrientation = 0;
   displayFont.lfWeight = FW_BOLD;
   lastFit = FittedText{};
+}
+
+void Skin::SetDisplayFontFromKeyMap() {
+  RECT display{};
+  KeyRect('e', &display);
+  SetDisplayFont(display);
 }

@@ -15,7 +15,6 @@
 #include "skin/SkinBitmap.h"
 
 class CalcEngine;
-class Dictionary;
 class MessageTexts;
 
 // Invariants: panelWidth is image.width / 3 while an image is loaded and 0 while
@@ -38,6 +37,9 @@ class Skin {
   // The rectangle of a key code; false and {0, 0, 0, 0} for a code outside the
   // table; true and {0, 0, 0, 0} for a key the skin does not paint.
   bool KeyRect(KeyCode code, RECT* rect) const;
+  // Where the memory indicator shows: the 'm' picture, in its own size, with its
+  // top-left corner on that of the 'n' key, which it may overreach.
+  RECT MemoryIndicatorRect() const;
 
   // Makes the image the picture of the file at a device path, with its key
   // rectangles. The file is looked up every time and decoded, unless it is the file
@@ -53,12 +55,17 @@ class Skin {
   void ReleaseImage();
   // Display font from the display rectangle: its height in pixels, bold.
   void SetDisplayFont(const RECT& display);
+  // The display font from the display rectangle of the current key map, as every
+  // load that succeeds leaves it.
+  void SetDisplayFontFromKeyMap();
   // Composes the whole face into dc: background, text, comma, memory indicator,
   // and the key in its pressed look when pressed is non-zero.
   void PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
                  int32_t pressed);
 
   bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
+  const SkinBitmap& Image() const { return image; }
+  int32_t PanelWidth() const { return panelWidth; }
 
   // What FitToDisplay last answered, and for which font, display width and text:
   // asked the same again it answers without measuring.
@@ -74,13 +81,13 @@ class Skin {
   int32_t memoryShown = 0;
   char16_t separator = 0;
   RECT keyRects[KeyCount]{};
-  SkinBitmap image;
-  int32_t panelWidth = 0;
 
  private:
   // The spare becomes the image shown and the image shown the spare.
   void SwapWithSpare();
 
+  SkinBitmap image;
+  int32_t panelWidth = 0;
   // The file the image was decoded from; empty when none or not known.
   ImageFileStamp imageStamp;
   // The image shown before the current one, with its file's stamp and its key
@@ -106,12 +113,23 @@ Text SkinFilePath();
 // The file at a device path decoded by the shell's image loader into a 24-bit image,
 // with the stamp of the very file decoded; false when it cannot be.
 bool DecodeSkinFile(const Text& path, SkinBitmap& image, ImageFileStamp& stamp);
+// The rectangles of the keys in an image's key map panel, found as a skin finds its
+// own (Skin::BuildKeyRects), for a picture not yet taken into a skin.
+void FindKeyRects(const SkinBitmap& image, int32_t panelWidth, RECT (&rects)[KeyCount]);
+// What a reload made of the saved file: taken, or kept out and why.
+enum class ReloadOutcome {
+  Reloaded,
+  Unreadable,  // not decodable, or too narrow for three panels
+  NoDisplay,   // the key map has no display area
+  NoKeys,      // the key map has the display area and no key
+};
 // Loads the file again while the face is shown, for an author editing it: the file
-// goes into a new image, and only when it loads is that image swapped in and the
-// key rectangles, the face background and the display font made again. A file that
-// cannot be loaded (half written, say) leaves the skin as it was and returns false;
-// unlike LoadSkin it shows nothing and ends nothing.
-bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
+// goes into a new image, and only when it loads and its key map has the display
+// area and a key is that image swapped in and the key rectangles, the face
+// background and the display font made again. Any other file (half written, or one
+// whose key map colours moved) leaves the skin as it was; unlike LoadSkin it shows
+// nothing and ends nothing.
+ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
 // The normal face again in the screen's format, for the skin's current image.
 void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.
@@ -126,10 +144,13 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
 // an error code, else the prepared text fitted to the skin's display.
 Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin);
 // The text shortened until it fits the skin's display in its display font; texts of
-// 5 characters or fewer come back whole. The engine's fit hook.
+// 5 characters or fewer come back whole. What the program's engine fits with.
 Text FitToDisplay(const Skin& skin, const Text& text);
+// The width in pixels of a text in the skin's display font, as the face draws it.
+LONG DisplayTextWidth(const Skin& skin, const Text& text);
 // Outlines every key rectangle in its key map colour: how a skin author sees the
 // key map over the face. PaintKeyOverlay draws on a copy of the whole screen, at
-// the main window's place; PaintKeyOutlines with the face's origin at (dx, dy).
-void PaintKeyOverlay(HDC dc, const Skin& skin);
+// the main window's place (the screen's origin without one); PaintKeyOutlines with
+// the face's origin at (dx, dy).
+void PaintKeyOverlay(HDC dc, const Skin& skin, HWND mainWindow);
 void PaintKeyOutlines(HDC dc, const Skin& skin, int dx, int dy);

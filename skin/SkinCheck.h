@@ -46,7 +46,9 @@ struct SkinCheckResult {
   bool Passed() const { return AllPresent() && DigitsFit() && NumberFits() && MessagesFit(); }
 };
 
-// Needs a started device for measuring the text; the skin must hold an image.
+// Needs a started device for measuring the text; the skin must hold an image, and
+// its display font as a load leaves it: the texts are measured and fitted as the
+// face measures and fits them.
 // The messages are the texts the display shows in place of error codes, in every
 // language the skin should serve.
 SkinCheckResult CheckSkin(const Skin& skin, const std::vector<Text>& messages = {});

@@ -1,11 +1,5 @@
-#include <cstring>
-
-#include "localization/Dictionary.h"
 #include "platform/Gdi.h"
-#include "platform/Resources.h"
 #include "platform/System.h"
-#include "platform/Window.h"
-#include "resources/ResourceIds.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
 #include "skin/Skin.h"
@@ -45,9 +39,7 @@ SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face) {
   }
 
   RebuildFaceBackground(skin, face);
-  RECT display{};
-  skin.KeyRect('e', &display);
-  skin.SetDisplayFont(display);
+  skin.SetDisplayFontFromKeyMap();
   return SkinLoad{true, path};
 }
 
@@ -60,14 +52,14 @@ void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face) {
     face = FaceBackgroundHandles{};
   }
 
-  const int p = skin.panelWidth, h = skin.image.height;
+  const SkinBitmap& image = skin.Image();
+  const int p = skin.PanelWidth(), h = image.height;
   face.screenDc = GetDC(nullptr);
   face.memoryDc = CreateCompatibleDC(face.screenDc);
   face.bitmap = CreateCompatibleBitmap(face.screenDc, p, h);
   if (face.memoryDc && face.bitmap) face.previous = SelectObject(face.memoryDc, face.bitmap);
 
-  if (skin.image.bitmap && face.memoryDc && face.bitmap)
-    skin.image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
+  if (image.bitmap && face.memoryDc && face.bitmap) image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
 }
 
 void StartDefaultApp() {

@@ -1,17 +1,34 @@
 #include "skin/Skin.h"
 
-bool ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
+namespace {
+
+bool HasRect(const RECT& r) { return r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0; }
+
+// A picture that decodes may still be no face: a re-saved file whose palette moved
+// has key map colours that name nothing, and taking it would leave no key working.
+ReloadOutcome JudgeKeyMap(const SkinBitmap& image) {
+  RECT rects[KeyCount];
+  FindKeyRects(image, image.width / 3, rects);
+  const int display = ColorEntryOf('e');
+  if (!HasRect(rects[display])) return ReloadOutcome::NoDisplay;
+  for (int i = 0; i < KeyCount; ++i)
+    if (i != display && HasRect(rects[i])) return ReloadOutcome::Reloaded;
+  return ReloadOutcome::NoKeys;
+}
+
+}  // namespace
+
+ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
   ImageFileStamp stamp;
   SkinBitmap fresh;
   // An image too narrow for three panels has no face to show: keep the old one.
   if (!DecodeSkinFile(path, fresh, stamp) || !fresh.HasPixels() || fresh.width / 3 <= 0 ||
       fresh.height <= 0)
-    return false;
+    return ReloadOutcome::Unreadable;
+  if (ReloadOutcome judged = JudgeKeyMap(fresh); judged != ReloadOutcome::Reloaded) return judged;
 
   skin.TakeImage(fresh, stamp);
   RebuildFaceBackground(skin, face);
-  RECT display{};
-  skin.KeyRect('e', &display);
-  skin.SetDisplayFont(display);
-  return true;
+  skin.SetDisplayFontFromKeyMap();
+  return ReloadOutcome::Reloaded;
 }

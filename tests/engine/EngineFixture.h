@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/CalcEngine.h"
-#include "engine/EngineHooks.h"
 
 namespace enginetest {
 
@@ -40,10 +39,8 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     displayWidth = 12;
     beeps = 0;
-    SetEngineHooks(FitToWidth, CountBeep);
     engine.decimalSeparator = u'.';
   }
-  void TearDown() override { SetEngineHooks(nullptr, nullptr); }
 
   // Keys as typed: each character is one key code.
   void Press(const std::string& keys) {
@@ -52,7 +49,9 @@ class EngineTest : public ::testing::Test {
   std::string Shown() const { return ToUtf8(engine.PrepareDisplayText()); }
   std::string Raw() const { return ToUtf8(engine.displayText); }
 
-  CalcEngine engine;
+  // The display the engine fits its texts to; a test may change it at any time.
+  CalcEngine::FitFunction display = FitToWidth;
+  CalcEngine engine{[this](const Text& text) { return display(text); }, CountBeep};
 };
 
 }  // namespace enginetest

@@ -57,7 +57,7 @@ Text FitsNothing(const Text& text) { return text.substr(0, 1); }
 
 TEST_F(EngineTest, AFirstDigitRefusedByTheDisplayLeavesTheResultShown) {
   Press("2+3=");
-  SetEngineHooks(FitsNothing, CountBeep);
+  display = FitsNothing;
   engine.HandleKey('7');
   EXPECT_EQ(Raw(), "5.");
   EXPECT_FALSE(engine.entering);

@@ -16,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/src/Host.h"
 #include "platform/Device.h"
-#include "platform/src/Host.h"
+#include "platform/hosts/src/Beep.h"
+#include "platform/hosts/src/DesktopHost.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -72,9 +75,8 @@ TEST(DesktopHost, BeepWithoutSoundCardIsQuiet) {
 
 // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
 TEST(DesktopHost, BeepSoundsFromAChildProcess) {
-  const std::filesystem::path played =
-      std::filesystem::temp_directory_path() / ("vexo-beep-" + std::to_string(getpid()) + ".raw");
-  std::filesystem::remove(played);
+  TempFolder folder("vexo-beep");
+  const std::filesystem::path played = folder.Path() / "played.raw";
   WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
   std::unique_ptr<Host> host = MakeDesktopHost();
   host->PlayBeep();
@@ -96,7 +98,25 @@ TEST(DesktopHost, BeepSoundsFromAChildProcess) {
   EXPECT_GT(loudest, 0.1f);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
   host.reset();
-  std::filesystem::remove(played);
+}
+
+// Each refused key of a long paste beeps: one player at a time, and a beep after the
+// tone has ended is heard again.
+TEST(DesktopHost, ABeepWhileTheToneSoundsStartsNoSecondPlayer) {
+  TempFolder folder("vexo-beeps");
+  const std::filesystem::path played = folder.Path() / "played.raw";
+  WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
+  Beeper beeper;
+  ASSERT_TRUE(beeper.Play());
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(beeper.Play()) << "beep " << i;
+  bool again = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!again && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = beeper.Play();
+  }
+  EXPECT_TRUE(again) << "no beep was heard after the first tone ended";
+  beeper.Stop();
 }
 
 }  // namespace

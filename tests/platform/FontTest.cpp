@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/src/FontCache.h"
+#include "platform/drawing/src/GdiObjects.h"
 #include "platform/Gdi.h"
-#include "platform/src/FontCache.h"
-#include "platform/src/GdiObjects.h"
 #include "tests/platform/DrawingFixture.h"
 
 namespace {

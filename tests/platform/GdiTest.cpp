@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/drawing/src/GdiObjects.h"
 #include "platform/Gdi.h"
-#include "platform/src/GdiObjects.h"
 #include "platform/Window.h"
 #include "tests/platform/DrawingFixture.h"
 

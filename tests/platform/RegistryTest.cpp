@@ -22,6 +22,7 @@
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "support/RegistryBytes.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -60,21 +61,15 @@ class FileSizeLimit {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    Start(StorePath());
-  }
+  void SetUp() override { Start(StorePath()); }
 
   void TearDown() override {
     DeviceStop();
     std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    fs::permissions(dir_.Path(), fs::perms::owner_all, ignored);
   }
 
-  fs::path StorePath() const { return dir_ / "registry.sqlite3"; }
+  fs::path StorePath() const { return dir_.Path() / "registry.sqlite3"; }
 
   void Start(const fs::path& file) {
     DeviceConfig config;
@@ -150,14 +145,14 @@ class RegistryTest : public ::testing::Test {
 
   std::vector<fs::path> SetAsideFiles() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir_))
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
       if (entry.path().filename().string().rfind("registry.sqlite3.corrupt-", 0) == 0 &&
           entry.path().filename().string().find("-wal") == std::string::npos)
         found.push_back(entry.path());
     return found;
   }
 
-  fs::path dir_;
+  TempFolder dir_{"vexo-registry"};
 };
 
 TEST_F(RegistryTest, EverySpellingOfAPathNamesOneKey) {
@@ -345,14 +340,14 @@ TEST_F(RegistryTest, EachDeviceRunUsesTheFileItIsGiven) {
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
   DeviceStop();
-  Start(dir_ / "nested" / "other.sqlite3");
+  Start(dir_.Path() / "nested" / "other.sqlite3");
   key = Create(u"Software\\Test");
   DWORD type = 0;
   Bytes bytes;
   EXPECT_EQ(Get(key, u"Here", &type, &bytes), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
   struct stat st {};
-  ASSERT_EQ(stat((dir_ / "nested").c_str(), &st), 0);
+  ASSERT_EQ(stat((dir_.Path() / "nested").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // An in-memory store lasts one device run.
@@ -442,7 +437,7 @@ TEST_F(RegistryTest, AFolderInThePlaceOfTheStoreIsSetAside) {
 
 TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
   DeviceStop();
-  fs::path foreign = dir_ / "foreign.sqlite3";
+  fs::path foreign = dir_.Path() / "foreign.sqlite3";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr,
@@ -465,8 +460,8 @@ TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
 // A store that cannot be written: every write fails, the program goes on.
 TEST_F(RegistryTest, AStoreThatCannotBeMadeRefusesEveryOpening) {
   DeviceStop();
-  WriteFileBytes(dir_ / "plain-file", {'x'});
-  Start(dir_ / "plain-file" / "registry.sqlite3");
+  WriteFileBytes(dir_.Path() / "plain-file", {'x'});
+  Start(dir_.Path() / "plain-file" / "registry.sqlite3");
   testing::internal::CaptureStderr();
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key,
@@ -486,7 +481,7 @@ TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
   RegCloseKey(key);
   DeviceStop();
   fs::permissions(StorePath(), fs::perms::owner_read);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
 
   auto checks = [&] {
     Start(StorePath());
@@ -508,7 +503,7 @@ TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
 
   // File permissions do not bind the superuser: the checks run as nobody.
   const uid_t nobody = 65534;
-  ASSERT_EQ(chown(dir_.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(chown(dir_.Path().c_str(), nobody, nobody), 0);
   ASSERT_EQ(chown(StorePath().c_str(), nobody, nobody), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -598,6 +593,26 @@ TEST_F(RegistryTest, AWriteRolledBackIsWrittenAgain) {
   ASSERT_EQ(Set(key, u"Kept", REG_DWORD, {6, 0, 0, 0}), ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{6, 0, 0, 0}}));
+}
+
+// The engine's save, six values and a flush, again and again: the store's log is
+// folded back into it every few saves and never grows beyond a few pages.
+TEST_F(RegistryTest, TheLogStaysAFewPagesLongOverManySaves) {
+  constexpr uintmax_t PageFrame = 24 + 4096, Bound = 32 + 10 * PageFrame;
+  const fs::path log = StorePath().string() + "-wal";
+  HKEY key = Create(u"Software\\Test");
+  uintmax_t longest = 0;
+  for (int save = 0; save < 300; ++save) {
+    for (const char16_t* name : {u"Cur", u"Mem", u"Op", u"Pend", u"Flags", u"Entry"}) {
+      Bytes value(8, BYTE(save));
+      value[0] = BYTE(name[0]);
+      ASSERT_EQ(Set(key, name, REG_BINARY, value), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    longest = std::max(longest, fs::file_size(log));
+  }
+  RegCloseKey(key);
+  EXPECT_LE(longest, Bound);
 }
 
 TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/ScaledScreen.h"
+#include "platform/hosts/src/ScaledScreen.h"
 
 namespace {
 

@@ -28,6 +28,14 @@ TEST_F(ClipboardTest, PasteEndsTheEntryEvenWhenNothingWasTyped) {
   EXPECT_EQ(Run("type 45\npaste 6\ntype 7\ndisplay\n"), "7.\n");
 }
 
+// The end of the pasted entry drops a number's trailing zeros: the face shows
+// the number as Copy gives it.
+TEST_F(ClipboardTest, TheFaceShowsTheEndedEntryAfterAPaste) {
+  Start();
+  EXPECT_EQ(Run("paste 1.50\ndisplay\n"), "1.5\n");
+  EXPECT_EQ(StalePixels(), 0);
+}
+
 TEST_F(ClipboardTest, PastedClearKeyRecoversFromAnError) {
   Start();
   EXPECT_EQ(Run("paste 0i5c42\ndisplay\nbeeps\n"), "42.\n1\n");

@@ -1,11 +1,14 @@
 // Key presses from the stylus, the keyboard and the Edit menu, through the real
 // window messages of a headless device.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "AppFixture.h"
 #include "platform/Gdi.h"
 #include "platform/Registry.h"
 #include "shell/HoldTooltip.h"
+#include "tests/skin/SkinFixture.h"
 
 namespace {
 
@@ -19,6 +22,13 @@ double StoredCurrentValue() {
   RegQueryValueExW(key, u"Cur", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(key);
   return value;
+}
+
+// The pixels of the composed screen in the hint box's pale yellow.
+size_t HintPixelsOnScreen() {
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+  return size_t(std::count(screen.begin(), screen.end(), 0xFFFFE1u));
 }
 
 }  // namespace
@@ -69,6 +79,15 @@ TEST_F(InputTest, TypedKeyIsHeldForAHundredMilliseconds) {
   EXPECT_GE(DeviceClockMs() - before, 100u);
 }
 
+TEST_F(InputTest, ABurstOfTypedKeysRunsInOrderAndOnlyItsLastKeyIsHeld) {
+  Start();
+  const uint64_t before = DeviceClockMs();
+  for (char16_t c : std::u16string(u"91-23=")) InputChar(c);
+  DevicePump();
+  EXPECT_EQ(Display(), "68.\n");
+  EXPECT_EQ(DeviceClockMs() - before, 100u) << "only the burst's last key is held";
+}
+
 TEST_F(InputTest, AcceleratorsCtrlAIsNothingCtrlQQuits) {
   Start();
   Run("type 12\n");
@@ -101,7 +120,8 @@ TEST_F(InputTest, SeparatorChangeShowsOnThePointKeyAtOnce) {
     std::vector<uint32_t> key;
     for (LONG y = 0; y < point.bottom - point.top; ++y)
       for (LONG x = 0; x < point.right - point.left; ++x) {
-        const BYTE* p = TheSkin.image.pixels + (top + y) * TheSkin.image.stride + (left + x) * 3;
+        const BYTE* p =
+            TheSkin.Image().pixels + (top + y) * TheSkin.Image().stride + (left + x) * 3;
         key.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
       }
     return key;
@@ -131,48 +151,55 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
       {"type 4sq\n", "c"},              // an error message cleared
       {"type 4sq\n", "5"},              // a key refused in an error
   };
-  // The face as the screen shows it and as PaintFace composes it whole, rows top first,
-  // as far as the window shows it (the menu bar covers its foot).
-  auto rows = [] {
-    RECT client{};
-    GetClientRect(MainWindow(), &client);
-    return std::min<int>(client.bottom, TheSkin.image.height);
-  };
-  auto shown = [&] {
-    RECT window{};
-    GetWindowRect(MainWindow(), &window);
-    std::vector<COLORREF> face;
-    int w = 0, h = 0;
-    std::vector<uint32_t> screen = DeviceScreen(&w, &h);
-    for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) {
-        uint32_t p = screen[size_t(window.top + y) * size_t(w) + size_t(window.left + x)];
-        face.push_back(RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-      }
-    return face;
-  };
-  auto composed = [&] {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.panelWidth, TheSkin.image.height);
-    HBITMAP previous = SelectObject(dc, bitmap);
-    TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
-                      PressedInside);
-    std::vector<COLORREF> face;
-    for (int y = 0; y < rows(); ++y)
-      for (int x = 0; x < TheSkin.panelWidth; ++x) face.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return face;
-  };
   for (const Case& c : cases) {
     Start();
     Run(c.before);
-    for (const std::string step : {std::string("down ") + c.key, std::string("up")}) {
+    for (const std::string& step : {std::string("down ") + c.key, std::string("up")}) {
       Run(step + "\n");
-      EXPECT_EQ(shown(), composed()) << c.before << step;
+      EXPECT_EQ(ShownFace(), ComposedFace()) << c.before << step;
     }
     Stop();
+  }
+}
+
+// The comma key's code runs the point's command, and the face then shows the
+// point key: the comma's own picture, where a skin shows it, must come up too.
+TEST_F(InputTest, TheCommaComesUpWhereTheSkinShowsIt) {
+  const char* const presses[] = {"type ,", "tap ,", "separator ,\ntype ,"};
+  DeviceConfig config = Config();
+  config.width = 480;
+  config.height = 800;
+  for (const char* press : presses) {
+    ASSERT_TRUE(Start(config));
+    RECT comma{};
+    TheSkin.KeyRect(',', &comma);
+    ASSERT_LT(comma.top, FaceRows()) << "the comma picture lies out of sight";
+    Run(std::string(press) + "\n");
+    EXPECT_EQ(StalePixels(), 0) << press;
+    Stop();
+  }
+}
+
+// A memory indicator picture larger than the memory key it is drawn on: the face
+// shows all of it while the memory holds a value, and none of it once cleared.
+TEST_F(InputTest, AMemoryIndicatorLargerThanItsKeyShowsAndGoesWhole) {
+  constexpr int P = 240, H = 200;
+  Picture skin(3 * P, H, 0x204060);
+  skin.Fill(P, 0, 2 * P - 1, H - 1, 0xE0C080);  // the pressed face
+  skin.Fill(2 * P, 0, 3 * P - 1, H - 1, 0);     // the key map
+  skin.Fill(2 * P + 10, 10, 2 * P + 229, 49, ColorOf('e'));
+  skin.Fill(2 * P + 10, 60, 2 * P + 49, 99, ColorOf('n'));
+  skin.Fill(2 * P + 60, 110, 2 * P + 189, 189, ColorOf('m'));  // 130 x 80, 'n' is 40 x 40
+  const std::filesystem::path windows = std::filesystem::path(TempDir()) / "user/Windows";
+  std::filesystem::create_directories(windows);
+  std::ofstream(windows / "VexoCalc_P.gif", std::ios::binary) << skin.Bmp();
+  DeviceConfig config = Config();
+  config.userRoot = (std::filesystem::path(TempDir()) / "user").string();
+  ASSERT_TRUE(Start(config));
+
+  for (const char* keys : {"5m", "l", "5M", "L"}) {
+    Run(std::string("type ") + keys + "\n");
+    EXPECT_EQ(StalePixels(), 0) << keys;
   }
 }
 
@@ -203,6 +230,15 @@ TEST_F(TooltipTest, ShortTapShowsNoHint) {
   Start();
   EXPECT_EQ(Run("hold b 200\ntooltip\n"), "\n");
   EXPECT_EQ(Tooltip.Window(), nullptr);
+}
+
+TEST_F(TooltipTest, ASecondPressWithoutAReleaseLeavesNoBoxBehind) {
+  Start();
+  EXPECT_EQ(HintPixelsOnScreen(), 0u);
+  EXPECT_EQ(Run("down b\ndown b\nwait 700\ntooltip\n"), "Backspace\n");
+  EXPECT_GT(HintPixelsOnScreen(), 0u);
+  EXPECT_EQ(Run("up\nwait 700\ntooltip\n"), "\n");
+  EXPECT_EQ(HintPixelsOnScreen(), 0u);
 }
 
 struct HintCase {

@@ -249,7 +249,7 @@ namespace {
 TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
   Load();
   Paint(0, u"", 0);
-  PaintKeyOverlay(back.dc, skin);  // no main window: the face at the origin
+  PaintKeyOverlay(back.dc, skin, nullptr);  // no main window: the face at the origin
   EXPECT_EQ(At(2, 2), ColorOf('7'));
   EXPECT_EQ(At(10, 10), ColorOf('7'));
   EXPECT_EQ(At(5, 5), Normal);
@@ -266,7 +266,7 @@ TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
   GetWindowRect(main, &w);
   ASSERT_GT(w.top, 0);
   Paint(0, u"", 0);
-  PaintKeyOverlay(back.dc, skin);
+  PaintKeyOverlay(back.dc, skin, main);
   EXPECT_EQ(At(2, w.top + 2), ColorOf('7'));
   EXPECT_EQ(At(2, 2), Normal);
   DestroyWindow(main);
@@ -275,7 +275,7 @@ TEST_F(FacePainting, KeyOutlinesFrameWhatEachKeyActsOn) {
 TEST_F(FacePainting, KeyOutlinesCarryTheirCodeWhereItFits) {
   Load();
   Paint(0, u"", 0);
-  PaintKeyOverlay(back.dc, skin);
+  PaintKeyOverlay(back.dc, skin, nullptr);
   // The display region holds its label 'e' in white; the 7, ten pixels square, is
   // too small for one and shows the face inside its outline.
   EXPECT_GT(Count(3, 15, 37, 28, 0xFFFFFF), 5);

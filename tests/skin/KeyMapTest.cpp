@@ -141,7 +141,7 @@ TEST_F(KeyMap, ColumnsBeyondTheThirdPanelBelongToNone) {
   wide.Fill(3 * P, 0, 3 * P, 19, ColorOf('1'));  // column 300: no panel's
   wide.Fill(2 * P + 3, 4, 2 * P + 3, 4, ColorOf('2'));
   SetImage(skin, wide);
-  EXPECT_EQ(skin.panelWidth, P);
+  EXPECT_EQ(skin.PanelWidth(), P);
   skin.BuildKeyRects();
   RECT r{};
   EXPECT_TRUE(skin.KeyRect('1', &r));
@@ -160,13 +160,9 @@ TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentPixels) {
 
   Build();
   EXPECT_EQ(skin.KeyAt(7, 7), 0);
-  BYTE* pixel = skin.image.pixels + 7 * skin.image.stride + (2 * P + 7) * 3;
+  BYTE* pixel = skin.Image().pixels + 7 * skin.Image().stride + (2 * P + 7) * 3;
   pixel[0] = 128, pixel[1] = 248, pixel[2] = 48;  // blue, green, red of '0'
   EXPECT_EQ(skin.KeyAt(7, 7), '0');
-  // A panel width the image cannot hold reads nothing beyond it.
-  skin.panelWidth = 10 * P;
-  EXPECT_EQ(skin.KeyAt(5 * P, 7), 0);
-  skin.BuildKeyRects();
 }
 
 }  // namespace

@@ -68,16 +68,16 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
     int expected = 0;
     for (int i = 0; i < 6; ++i)
       if (std::string(names[i]) == c.name) expected = 20 + i;
-    EXPECT_EQ(skin.panelWidth, expected) << c.cx << "x" << c.cy << " wants " << c.name;
-    EXPECT_EQ(skin.image.width, 3 * expected);
+    EXPECT_EQ(skin.PanelWidth(), expected) << c.cx << "x" << c.cy << " wants " << c.name;
+    EXPECT_EQ(skin.Image().width, 3 * expected);
   }
 }
 
 TEST_F(LoadSkinTest, ALoadFillsTheImageRectanglesFaceAndFont) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
   ASSERT_TRUE(LoadSkin(skin, face));
-  EXPECT_EQ(skin.image.height, 40);
-  EXPECT_EQ(skin.image.stride, (120 * 3 + 3) / 4 * 4);
+  EXPECT_EQ(skin.Image().height, 40);
+  EXPECT_EQ(skin.Image().stride, (120 * 3 + 3) / 4 * 4);
   RECT r{};
   skin.KeyRect('7', &r);
   EXPECT_EQ(r.left, 2);
@@ -96,7 +96,7 @@ TEST_F(LoadSkinTest, SettingsNameTheFolderAndType) {
   WriteSetting(u"SkinFolder", u"\\Skins");
   WriteSetting(u"FileType", u"bmp");
   ASSERT_TRUE(LoadSkin(skin, face));
-  EXPECT_EQ(skin.panelWidth, 30);
+  EXPECT_EQ(skin.PanelWidth(), 30);
 }
 
 TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
@@ -104,7 +104,7 @@ TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
     Picture p(width, 10);
     WriteFile("Windows/VexoCalc_P.gif", p.Bmp());
     ASSERT_TRUE(LoadSkin(skin, face));
-    EXPECT_EQ(skin.panelWidth, 240) << width;
+    EXPECT_EQ(skin.PanelWidth(), 240) << width;
   }
 }
 
@@ -160,15 +160,15 @@ TEST_F(LoadSkinTest, ARotationBackShowsTheFileAsItIsNow) {
     Age(portrait, std::chrono::hours(1));
     Age(landscape, std::chrono::hours(1));
     ASSERT_TRUE(LoadSkin(skin, face));
-    const HBITMAP decoded = skin.image.bitmap;
+    const HBITMAP decoded = skin.Image().bitmap;
     DeviceRotate();
     ASSERT_TRUE(LoadSkin(skin, face));
-    EXPECT_EQ(skin.panelWidth, 45);
+    EXPECT_EQ(skin.PanelWidth(), 45);
     EXPECT_EQ(GetPixel(face.memoryDc, 5, 5), RGB(0x66, 0x99, 0x33));
     c.change(portrait);
     DeviceRotate();
     ASSERT_TRUE(LoadSkin(skin, face));
-    EXPECT_EQ(skin.panelWidth, c.panel);
+    EXPECT_EQ(skin.PanelWidth(), c.panel);
     EXPECT_EQ(GetPixel(face.memoryDc, 5, 5),
               RGB(c.shown >> 16, (c.shown >> 8) & 0xFF, c.shown & 0xFF));
     RECT now{};
@@ -176,7 +176,7 @@ TEST_F(LoadSkinTest, ARotationBackShowsTheFileAsItIsNow) {
     EXPECT_EQ(now.right, c.panel - 3);
     // The one case where nothing was decoded again: the picture kept is the one shown.
     if (std::string(c.name) == "Unchanged") {
-      EXPECT_EQ(skin.image.bitmap, decoded);
+      EXPECT_EQ(skin.Image().bitmap, decoded);
     }
   }
 }
@@ -213,7 +213,7 @@ TEST_F(LoadSkinFailure, AMissingSkinIsReportedWithItsPathAndNothingStarts) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(mark)) << "the fallback is the shell's decision";
   EXPECT_FALSE(skin.HasImage());
-  EXPECT_EQ(skin.panelWidth, 0);
+  EXPECT_EQ(skin.PanelWidth(), 0);
 }
 
 TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
@@ -225,7 +225,7 @@ TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
   WriteFile("Windows/VexoCalc_P.gif", "GIF89a truncated");
   EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
   EXPECT_FALSE(skin.HasImage());
-  EXPECT_EQ(skin.image.pixels, nullptr);
+  EXPECT_EQ(skin.Image().pixels, nullptr);
   EXPECT_EQ(skin.displayFont.lfHeight, font);  // left as it was
 }
 
@@ -243,11 +243,11 @@ TEST_F(LoadSkinFailure, ARotationBackToAFileGoneSinceFails) {
   DeviceRotate();
   EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
   EXPECT_FALSE(skin.HasImage());
-  EXPECT_EQ(skin.panelWidth, 0);
+  EXPECT_EQ(skin.PanelWidth(), 0);
   // Back again: the landscape file is still there and loads as ever.
   DeviceRotate();
   ASSERT_TRUE(LoadSkin(skin, face));
-  EXPECT_EQ(skin.panelWidth, 45);
+  EXPECT_EQ(skin.PanelWidth(), 45);
 }
 
 TEST_F(LoadSkinFailure, ThePathIsTheFolderAsStored) {

@@ -6,7 +6,22 @@
 
 namespace {
 
-using SkinCheck = SkinDevice;
+class SkinCheck : public SkinDevice {
+ protected:
+  // The picture as the skin of a load that succeeded: image, key rectangles and the
+  // display font.
+  void Load(const Picture& picture) {
+    SetImage(skin, picture);
+    skin.SetDisplayFontFromKeyMap();
+  }
+  // A skin whose display is 20 pixels high and exactly `width` wide.
+  void LoadDisplay(int width) {
+    const int p = width + 10;
+    Picture picture(3 * p, 40);
+    picture.Fill(2 * p + 5, 5, 2 * p + 5 + width, 25, ColorOf('e'));
+    Load(picture);
+  }
+};
 
 TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   constexpr int P = 80, H = 60;
@@ -21,8 +36,7 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   map(40, 20, 41, 21, ColorOf('9') + 8);  // a near miss: blue off by 8
   map(50, 20, 50, 20, 0xFFFFFF);          // white and black name no key, silently
   p.Fill(2 * P - 1, H - 1, 2 * P - 1, H - 1, 0x00FF00);
-  SetImage(skin, p);
-  skin.BuildKeyRects();
+  Load(p);
 
   SkinCheckResult r = CheckSkin(skin);
   EXPECT_EQ(r.panelWidth, P);
@@ -43,11 +57,7 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
 
 TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
   // Twelve digits fit a display 180 wide and 20 high; "Result too large" does not.
-  constexpr int P = 200, H = 40;
-  Picture p(3 * P, H);
-  p.Fill(2 * P + 5, 5, 2 * P + 185, 25, ColorOf('e'));
-  SetImage(skin, p);
-  skin.BuildKeyRects();
+  LoadDisplay(180);
 
   SkinCheckResult r = CheckSkin(skin, {u"Result too large", u"Error"});
   EXPECT_EQ(r.displayWidth, 180);
@@ -65,12 +75,28 @@ TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
   EXPECT_LT(r.number.text.size(), Text(NumberProbeText).size());
 
   // The same display two columns wider than the message passes it.
-  const int32_t wide = r.messages[0].width + MessageSpare;
-  Picture q(3 * (wide + 10), H);
-  q.Fill(2 * (wide + 10), 5, 2 * (wide + 10) + wide, 25, ColorOf('e'));
-  SetImage(skin, q);
-  skin.BuildKeyRects();
+  LoadDisplay(r.messages[0].width + MessageSpare);
   EXPECT_TRUE(CheckSkin(skin, {u"Result too large"}).MessagesFit());
+}
+
+TEST_F(SkinCheck, ATextFitsExactlyWhenTheFaceShowsItWhole) {
+  // On displays exactly as wide as a text and one column narrower, the check and
+  // the face's fitting draw the line at the same column.
+  LoadDisplay(180);
+  const int32_t digits = DisplayTextWidth(skin, DisplayProbeText);
+  const Text number = u"-1.2345e-100";  // the number probe, shortened
+  const int32_t numberWidth = DisplayTextWidth(skin, number);
+  for (const int32_t less : {0, 1}) {
+    SCOPED_TRACE(less);
+    LoadDisplay(digits - less);
+    EXPECT_EQ(CheckSkin(skin).DigitsFit(), less == 0);
+    EXPECT_EQ(FitToDisplay(skin, DisplayProbeText) == DisplayProbeText, less == 0);
+
+    LoadDisplay(numberWidth - less);
+    const SkinCheckResult r = CheckSkin(skin);
+    EXPECT_EQ(r.number.text, FitToDisplay(skin, NumberProbeText));
+    EXPECT_EQ(r.number.text == number, less == 0);
+  }
 }
 
 TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
@@ -79,8 +105,7 @@ TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
   p.Fill(2 * P + 0, 0, 2 * P + 9, 9, ColorOf('1'));
   p.Fill(2 * P + 10, 0, 2 * P + 19, 9, ColorOf('2'));  // starts on the 1's last column + 1
   p.Fill(2 * P + 0, 10, 2 * P + 9, 19, ColorOf('4'));
-  SetImage(skin, p);
-  skin.BuildKeyRects();
+  Load(p);
   EXPECT_TRUE(CheckSkin(skin).overlaps.empty());
 }
 

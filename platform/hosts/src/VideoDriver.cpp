@@ -1,0 +1,110 @@
+#include "platform/hosts/src/VideoDriver.h"
+
+#include <SDL.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/hosts/src/EmptyCompose.h"
+#include "platform/hosts/src/WaylandProbe.h"
+#include "platform/hosts/src/X11ErrorFilter.h"
+
+namespace {
+
+constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
+constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
+
+bool HasEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Whether SDL would try Wayland first: chosen here, or first in the user's list.
+bool WaylandFirst(const char* only) {
+  std::string_view drivers = only                        ? only
+                             : HasEnv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER")
+                                                         : "";
+  std::string_view first = drivers.substr(0, drivers.find(','));
+  return first.size() == 7 && strncasecmp(first.data(), "wayland", 7) == 0;
+}
+
+bool NoSeat() {
+  std::fprintf(stderr,
+               "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
+               "with --headless to use it without a window\n");
+  return false;
+}
+
+bool NoCompositor() {
+  std::fprintf(stderr,
+               "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; run with "
+               "--headless to use it without a window\n");
+  return false;
+}
+
+}  // namespace
+
+bool NoDisplay(const std::string& reason) {
+  std::string detail = reason.empty() ? "" : " (" + reason + ")";
+  std::fprintf(stderr,
+               "vexocalc: no display was found%s; run with --headless to use it without "
+               "a window\n",
+               detail.c_str());
+  return false;
+}
+
+bool VideoDriverRequested() { return HasEnv("SDL_VIDEODRIVER"); }
+
+bool StartVideo() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Without a display SDL would settle for its invisible "offscreen" driver, and
+  // the Wayland library would complain on stderr first; neither helps a user.
+  bool requested = HasEnv("SDL_VIDEODRIVER");
+  if (!requested && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return NoDisplay("");
+  const char* only = requested                    ? nullptr
+                     : !HasEnv("WAYLAND_DISPLAY") ? "x11"
+                     : !HasEnv("DISPLAY")         ? "wayland"
+                                                  : nullptr;
+  // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
+  // headless one, say) and on a socket that is no compositor's, and waits for ever
+  // on one that never answers; X serves instead when there is one.
+  bool overruled = false;
+  if (WaylandSeat seat = WaylandFirst(only) ? ProbeWaylandSeat() : WaylandSeat::Present;
+      seat != WaylandSeat::Present) {
+    const char* why = seat == WaylandSeat::Absent
+                          ? "the Wayland display has no seat"
+                          : "no Wayland compositor answers on $WAYLAND_DISPLAY";
+    if (!HasEnv("DISPLAY")) return seat == WaylandSeat::Absent ? NoSeat() : NoCompositor();
+    // Only a user's own choice of Wayland gets here with an X display.
+    std::fprintf(stderr, "vexocalc: %s; using the X display\n", why);
+    only = "x11";
+    overruled = requested;
+  }
+  if (only)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only,
+                            overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  // The input method (Xlib's, or xkbcommon's on Wayland) reads the locale's compose
+  // table at SDL_Init: 500 kB of text and 9 ms under a UTF-8 locale, for sequences
+  // no key of the calculator needs. Programs started later get the variable as it was.
+  const std::string noCompose = EmptyComposeFile();
+  const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr || noCompose.empty();
+  if (!composeChosen) setenv("XCOMPOSEFILE", noCompose.c_str(), 0);
+  // Wayland desktops find the window's launcher, icon and name by its app_id, the
+  // desktop entry's id; SDL reads it from the environment at SDL_Init.
+  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
+  if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
+  InstallX11ErrorFilter();  // before SDL's own, which calls it
+  const int init = SDL_Init(SDL_INIT_VIDEO);
+  if (!composeChosen) unsetenv("XCOMPOSEFILE");
+  if (!appIdChosen) unsetenv(WaylandAppIdVariable);
+  if (init != 0) return NoDisplay(SDL_GetError());
+  return true;
+}

@@ -1,0 +1,5 @@
+#include "shell/CalculatorSession.h"
+
+#include "shell/Globals.h"
+
+CalculatorSession TheCalculator() { return {TheSkin, Engine, Messages, Tooltip}; }
