@@ -13,6 +13,7 @@
 #include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
+#include "shell/Application.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
@@ -43,9 +44,26 @@ std::string UserCacheFolder() {
   return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
 }
 
+std::string DefaultRegistryFile() {
+  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
+  std::string config;
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || !*home) return std::string();
+    config = std::string(home) + "/.config";
+  }
+  return config + "/vexocalc/registry.sqlite3";
+}
+
 bool StartDevice(const DeviceConfig& config) {
-  if (!DeviceStart(config)) return false;
-  DeviceSetResources(ProgramResources());
+  if (!StartDeviceAsProgram(config)) return false;
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
   Instance = GetModuleHandleW(nullptr);
   return true;

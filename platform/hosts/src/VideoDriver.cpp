@@ -3,17 +3,17 @@
 #include <SDL.h>
 #include <strings.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 #include "platform/hosts/src/WaylandProbe.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 
 namespace {
 
-constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
 constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
 bool HasEnv(const char* name) {
@@ -31,9 +31,9 @@ bool WaylandFirst(const char* only) {
 }
 
 bool NoSeat() {
-  std::fprintf(stderr,
-               "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
-               "with --headless to use it without a window\n");
+  SayOnStderr(DeviceConfiguration().names.program,
+              "the Wayland display has no seat (no keyboard or pointer); run with --headless "
+              "to use it without a window\n");
   return false;
 }
 
@@ -41,10 +41,9 @@ bool NoSeat() {
 
 bool NoDisplay(const std::string& reason) {
   std::string detail = reason.empty() ? "" : " (" + reason + ")";
-  std::fprintf(stderr,
-               "vexocalc: no display was found%s; run with --headless to use it without "
-               "a window\n",
-               detail.c_str());
+  SayOnStderr(DeviceConfiguration().names.program,
+              "no display was found%s; run with --headless to use it without a window\n",
+              detail.c_str());
   return false;
 }
 
@@ -69,7 +68,8 @@ bool StartVideo() {
   if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
     if (!HasEnv("DISPLAY")) return NoSeat();
     // Only a user's own choice of Wayland gets here with an X display.
-    std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the Wayland display has no seat; using the X display\n");
     only = "x11";
     overruled = requested;
   }
@@ -85,8 +85,9 @@ bool StartVideo() {
   if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
   // Wayland desktops find the window's launcher, icon and name by its app_id, the
   // desktop entry's id; SDL reads it from the environment at SDL_Init.
-  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
-  if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
+  const std::string& desktopEntryId = DeviceConfiguration().names.desktopEntryId;
+  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr || desktopEntryId.empty();
+  if (!appIdChosen) setenv(WaylandAppIdVariable, desktopEntryId.c_str(), 0);
   InstallX11ErrorFilter();  // before SDL's own, which calls it
   const int init = SDL_Init(SDL_INIT_VIDEO);
   if (!composeChosen) unsetenv("XCOMPOSEFILE");

@@ -9,6 +9,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
+
 namespace {
 
 XErrorHandler previousHandler = nullptr;
@@ -24,8 +27,8 @@ int FilterErrors(Display* display, XErrorEvent* error) {
   // Xlib cannot go on after this and would print its own lines and exit through
   // the atexit handlers, which may wait for a server that is gone.
   const char* name = std::getenv("DISPLAY");
-  std::fprintf(stderr, "vexocalc: the connection to the display %s was lost\n",
-               name && *name ? name : "(unknown)");
+  SayOnStderr(DeviceConfiguration().names.program, "the connection to the display %s was lost\n",
+              name && *name ? name : "(unknown)");
   std::fflush(stderr);
   _exit(1);
 }

@@ -18,11 +18,9 @@
 
 #include "platform/Registry.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -436,22 +434,4 @@ void ResetRegistry() {
   // Keys still open keep the store alive (and commit it) until they are closed.
   if (r.current->pid == getpid()) Commit(*r.current);
   DropCurrent(r);
-}
-
-std::string DefaultRegistryFile() {
-  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || !*home) return std::string();
-    config = std::string(home) + "/.config";
-  }
-  return config + "/vexocalc/registry.sqlite3";
 }
