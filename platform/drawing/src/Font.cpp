@@ -13,7 +13,6 @@
 // advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
 // position falls in. The run's box reaches from the leftmost ink (or the pen's start)
 // to the rightmost ink (or the pen's end), and is at least the face's cell tall.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -31,11 +30,11 @@
 #include <new>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/RuntimeLibrary.h"
 #include "platform/drawing/src/FontCache.h"
 #include "platform/drawing/src/FontFileCache.h"
 #include "platform/drawing/src/GdiObjects.h"
@@ -130,27 +129,21 @@ struct Fontconfig {
 
 const Fontconfig* LoadFontconfig() {
   static const Fontconfig* loaded = []() -> const Fontconfig* {
-    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    static const RuntimeLibrary library("libfontconfig.so.1", RuntimeLibrary::Load::Now,
+                                        RuntimeLibrary::Keep::ForTheProcess);
     static Fontconfig fc;
-    bool complete = true;
-    auto find = [&](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function;
-    };
-    find(fc.init, "FcInit");
-    find(fc.weightFromOpenType, "FcWeightFromOpenType");
-    find(fc.patternCreate, "FcPatternCreate");
-    find(fc.patternDestroy, "FcPatternDestroy");
-    find(fc.patternAddString, "FcPatternAddString");
-    find(fc.patternAddInteger, "FcPatternAddInteger");
-    find(fc.patternAddBool, "FcPatternAddBool");
-    find(fc.patternGetString, "FcPatternGetString");
-    find(fc.patternGetInteger, "FcPatternGetInteger");
-    find(fc.configSubstitute, "FcConfigSubstitute");
-    find(fc.defaultSubstitute, "FcDefaultSubstitute");
-    find(fc.fontMatch, "FcFontMatch");
+    const bool complete = library.Find(fc.init, "FcInit") &&
+                          library.Find(fc.weightFromOpenType, "FcWeightFromOpenType") &&
+                          library.Find(fc.patternCreate, "FcPatternCreate") &&
+                          library.Find(fc.patternDestroy, "FcPatternDestroy") &&
+                          library.Find(fc.patternAddString, "FcPatternAddString") &&
+                          library.Find(fc.patternAddInteger, "FcPatternAddInteger") &&
+                          library.Find(fc.patternAddBool, "FcPatternAddBool") &&
+                          library.Find(fc.patternGetString, "FcPatternGetString") &&
+                          library.Find(fc.patternGetInteger, "FcPatternGetInteger") &&
+                          library.Find(fc.configSubstitute, "FcConfigSubstitute") &&
+                          library.Find(fc.defaultSubstitute, "FcDefaultSubstitute") &&
+                          library.Find(fc.fontMatch, "FcFontMatch");
     return complete ? &fc : nullptr;
   }();
   return loaded;
