@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
+#include "platform/core/src/RegularFile.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -120,6 +121,16 @@ Resolved ResolvePrefix(const std::string& root, const std::vector<std::u16string
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, struct stat* st) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::string DeviceHostPath(LPCWSTR devicePath) {
   if (!devicePath) return {};
   auto parts = Components(devicePath);
@@ -153,14 +164,9 @@ HANDLE CreateFileW(LPCWSTR devicePath, DWORD access, DWORD /*share*/, void* /*se
   if (access != GENERIC_READ || creation != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return INVALID_HANDLE_VALUE;
-  // Non-blocking, so that opening a FIFO cannot wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return INVALID_HANDLE_VALUE;
-  }
+  int fd = OpenRegularFile(path, &st);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   auto* file = new (std::nothrow) FileObject;
   if (!file) {
     ::close(fd);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/src/RegularFile.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/ImageCodecs.h"
 #include "platform/File.h"
@@ -337,13 +338,9 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   if (stamp) *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  int fd = OpenRegularFile(path, &st);
+  if (fd < 0) return nullptr;
   // Taken before decoding: a write while the decoder reads changes the file's stamp.
   if (stamp) *stamp = StampOf(path, st);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
