@@ -10,6 +10,7 @@
 #include "localization/Dictionary.h"
 #include "localization/MessageTexts.h"
 #include "platform/Device.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -25,31 +26,25 @@ std::u16string Number(int i) {
 class Device {
  public:
   Device() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "Windows");
-    std::ofstream out(root_ / "Windows" / "Calculator_eng.txt", std::ios::binary);
+    std::filesystem::create_directories(root_.Path() / "Windows");
+    std::ofstream out(root_.Path() / "Windows" / "Calculator_eng.txt", std::ios::binary);
     std::u16string text = u"\uFEFF";
     for (int i = 0; i < PairCount; ++i) {
       text += u"Source " + Number(i) + u"|\u00DCbersetzt " + Number(i) + u"\r\n";
     }
     for (char16_t c : text) out.put(char(c & 0xFF)).put(char(c >> 8));
     out.close();
-    bytes_ = std::filesystem::file_size(root_ / "Windows" / "Calculator_eng.txt");
+    bytes_ = std::filesystem::file_size(root_.Path() / "Windows" / "Calculator_eng.txt");
     DeviceConfig config;
-    config.userRoot = root_.string();
-    config.bundledRoot = (root_ / "none").string();
+    config.userRoot = root_.Path().string();
+    config.bundledRoot = (root_.Path() / "none").string();
     if (!DeviceStart(config)) std::abort();
   }
-  ~Device() {
-    DeviceStop();
-    std::filesystem::remove_all(root_);
-  }
+  ~Device() { DeviceStop(); }
   uintmax_t Bytes() const { return bytes_; }
 
  private:
-  std::filesystem::path root_;
+  TempFolder root_{"vexo-bench"};
   uintmax_t bytes_ = 0;
 };
 

@@ -17,28 +17,14 @@
 #include "engine/CalcEngine.h"
 #include "platform/Device.h"
 #include "settings/EngineState.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::path(VEXOCALC_BINARY_DIR) / "bench-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// The stores of the save and of the floor lie in the build folder: the same disk.
+TempFolder StoreFolder() { return TempFolder("bench-settings", VEXOCALC_BINARY_DIR); }
 
 // Times each iteration on its own, for the percentiles.
 class Samples {
@@ -76,7 +62,7 @@ bool StartOn(const fs::path& file) {
 // a durable commit each) and in memory (Arg 1: the program's own work).
 void BM_SaveState(benchmark::State& state) {
   CalcEngine engine;
-  Folder folder;
+  TempFolder folder = StoreFolder();
   const bool inMemory = state.range(0) != 0;
   if (!StartOn(inMemory ? fs::path() : folder.Path() / "registry.sqlite3"))
     return state.SkipWithError("no device");
@@ -95,7 +81,7 @@ BENCHMARK(BM_SaveState)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);
 
 void BM_RestoreState(benchmark::State& state) {
   CalcEngine engine;
-  Folder folder;
+  TempFolder folder = StoreFolder();
   if (!StartOn(folder.Path() / "registry.sqlite3")) return state.SkipWithError("no device");
   engine.shownValue = 12.5;
   engine.memoryHeld = 1;
@@ -111,7 +97,7 @@ BENCHMARK(BM_RestoreState)->UseRealTime()->MinTime(1.0);
 // The floor: six values upserted in one transaction and committed durably, through
 // a raw connection in WAL mode with full synchronisation.
 void BM_DurableCommitFloor(benchmark::State& state) {
-  Folder folder;
+  TempFolder folder = StoreFolder();
   sqlite3* db = nullptr;
   std::string file = (folder.Path() / "floor.sqlite3").string();
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return state.SkipWithError("no database");

@@ -35,6 +35,7 @@
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -49,24 +50,6 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// A private folder on the same disk as the user's settings (the system's temporary
-// folder), so that a flush really reaches the disk.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vexocalc-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 struct AppConfig {
   int width = 240;
   int height = 320;
@@ -74,6 +57,8 @@ struct AppConfig {
   std::string registryFile;  // "" = an in-memory store
 };
 
+// The folder is under the system's temporary folder, on the same disk as the user's
+// settings, so that a flush really reaches the disk.
 AppConfig WithRegistryIn(const TempFolder& folder) {
   AppConfig app;
   app.registryFile = (folder.Path() / "registry.sqlite3").string();
@@ -128,7 +113,7 @@ void ReportKeys(benchmark::State& state, const std::vector<double>& samples, int
 
 // A key tapped at its centre: hit test, command, repaint, present and save.
 void TappedKey(benchmark::State& state) {
-  TempFolder folder;
+  TempFolder folder("vexocalc-bench");
   if (!StartApp(WithRegistryIn(folder))) {
     state.SkipWithError("the calculator did not start");
     return;
@@ -171,7 +156,7 @@ BENCHMARK(TappedKey)->Iterations(KeySamples)->UseManualTime()->Unit(benchmark::k
 // A key typed on the keyboard. Its 100 ms hold passes on the headless device's
 // virtual clock, so the time measured is the key's work alone.
 void TypedKey(benchmark::State& state) {
-  TempFolder folder;
+  TempFolder folder("vexocalc-bench");
   if (!StartApp(WithRegistryIn(folder))) {
     state.SkipWithError("the calculator did not start");
     return;
@@ -204,7 +189,7 @@ BENCHMARK(TypedKey)->Iterations(KeySamples)->UseManualTime()->Unit(benchmark::kM
 // One durable commit of the same store for scale: a value written through an open
 // key and flushed (Arg 0), and the engine's whole save, six values in one commit (Arg 1).
 void DurableCommit(benchmark::State& state) {
-  TempFolder folder;
+  TempFolder folder("vexocalc-bench");
   if (!StartApp(WithRegistryIn(folder))) {
     state.SkipWithError("the calculator did not start");
     return;
@@ -258,7 +243,7 @@ bool PutOnClipboard(const std::u16string& text) {
 void Paste(benchmark::State& state) {
   const int digits = int(state.range(0));
   const bool durable = state.range(1) != 0;
-  TempFolder folder;
+  TempFolder folder("vexocalc-bench");
   AppConfig app = durable ? WithRegistryIn(folder) : AppConfig{};
   if (!StartApp(app)) {
     state.SkipWithError("the calculator did not start");
@@ -336,7 +321,7 @@ void WriteBigDictionary(const fs::path& root) {
 // From nothing to the first frame composed: the device, the dictionary, the skin,
 // the saved state, the main window and its first paint. Arg 1 adds the dictionary.
 void StartUp(benchmark::State& state) {
-  TempFolder folder;
+  TempFolder folder("vexocalc-bench");
   AppConfig app;
   app.userRoot = (folder.Path() / "device").string();
   fs::create_directories(app.userRoot);

@@ -75,7 +75,7 @@ function(vexo_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${public_root} PRIVATE ${inside})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vexo_build_flags ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${public_root})
@@ -156,7 +156,7 @@ function(vexo_test name)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root}/tests SYMBOLIC)
   endif()
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE vexo_build_flags ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   vexo_private_roots(test_${name} ${ARG_DEPS})
   target_compile_definitions(test_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -175,7 +175,8 @@ function(vexo_bench name)
     return()
   endif()
   add_executable(bench_${name} ${name}.cpp)
-  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE vexo_build_flags ${ARG_DEPS} vexo_test_support
+                        benchmark::benchmark)
   vexo_private_roots(bench_${name} ${ARG_DEPS})
   target_compile_definitions(bench_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"

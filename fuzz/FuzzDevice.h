@@ -3,11 +3,10 @@
 #pragma once
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/Device.h"
@@ -17,22 +16,18 @@
 #include "shell/Globals.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 // The device runs until the fuzzer exits and is never stopped, so what it holds is
 // still held at exit: leaks are looked for after each input (libFuzzer's own check),
 // not in the exit-time sweep.
 extern "C" const char* __lsan_default_options() { return "leak_check_at_exit=0"; }
 
-// The private device root; inputs are written under its Windows folder.
-inline const std::string& FuzzRoot() {
-  static const std::string root = [] {
-    char pattern[] = "/tmp/vexocalc-fuzz-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    std::string windows = dir + "/Windows";
-    mkdir(windows.c_str(), 0700);
-    return dir;
-  }();
-  return root;
+// The private device root, removed when the fuzzer exits; inputs are written under
+// its Windows folder.
+inline std::string FuzzRoot() {
+  static const TempFolder root("vexocalc-fuzz");
+  return root.Path().string();
 }
 
 inline void WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size) {
@@ -47,6 +42,7 @@ inline void WriteFuzzFile(const std::string& name, const uint8_t* data, size_t s
 // first input (from LLVMFuzzerInitialize), so that what lives for the whole run is
 // never counted against an input.
 inline void StartFuzzDevice(bool startProgram) {
+  std::filesystem::create_directory(FuzzRoot() + "/Windows");
   DeviceConfig config;
   config.host = HostKind::Headless;
   config.userRoot = FuzzRoot();

@@ -1,6 +1,5 @@
 #include "shell/Application.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +9,7 @@
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
+#include "platform/UserFolders.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ProgramResources.h"
@@ -31,35 +31,19 @@ std::string ExecutableFolder() {
 std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/vexocalc/device";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+  std::string data = UserDataFolder();
+  return data.empty() ? data : data + "/vexocalc/device";
 }
 
 std::string UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return std::string(cache) + "/vexocalc";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
+  std::string cache = UserCacheHome();
+  return cache.empty() ? cache : cache + "/vexocalc";
 }
 
 std::string DefaultRegistryFile() {
   if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || !*home) return std::string();
-    config = std::string(home) + "/.config";
-  }
-  return config + "/vexocalc/registry.sqlite3";
+  std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
 }
 
 bool StartDevice(const DeviceConfig& config) {

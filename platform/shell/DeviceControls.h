@@ -19,8 +19,9 @@ void DeviceSetDecimalSeparator(const std::u16string& separator);
 
 // Input from outside the device. Screen coordinates are device pixels; stylus
 // messages go to the capturing window, else to the window under the point, in its
-// client coordinates. Characters and keys go to the foreground top-level window (or
-// the open pop-up menu, which takes Escape).
+// client coordinates. Characters and keys go to the foreground top-level window, or
+// to the open pop-up menu, which takes them all: Down, Up, Home, End, Return, Space,
+// Escape and letters move in it or choose.
 void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOUSEMOVE/UP
 void InputChar(char16_t unit);                             // one WM_CHAR per code unit
 void InputKeyDown(WORD virtualKey, bool control);          // WM_KEYDOWN (accelerators)

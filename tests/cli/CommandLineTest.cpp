@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,21 +34,12 @@ std::string ReadAll(const fs::path& path) {
 // program's first run makes its folders there and nowhere else.
 class Sandboxed {
  protected:
-  Sandboxed() {
-    std::string pattern = (fs::temp_directory_path() / "vexocalc-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
-  }
-  ~Sandboxed() {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
-  }
-
   // Runs the program with a shell-quoted argument string and optional standard
   // input; environment is NAME=VALUE words put before the program.
   Result Vexocalc(const std::string& arguments, const std::string& input = "",
                   const std::string& environment = "") {
-    std::ofstream(dir_ / "in") << input;
-    std::string d = dir_.string();
+    std::ofstream(dir_.Path() / "in") << input;
+    std::string d = dir_.Path().string();
     std::string command = "cd '" + d +
                           "' && env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE -u LC_ALL -u "
                           "LC_MESSAGES -u VEXOCALC_REGISTRY" +
@@ -57,12 +50,12 @@ class Sandboxed {
     Result result;
     int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadAll(dir_ / "out");
-    result.err = ReadAll(dir_ / "err");
+    result.out = ReadAll(dir_.Path() / "out");
+    result.err = ReadAll(dir_.Path() / "err");
     return result;
   }
 
-  fs::path dir_;
+  TempFolder dir_{"vexocalc-cli"};
 };
 
 class CommandLineTest : public ::testing::Test, protected Sandboxed {};
@@ -88,8 +81,8 @@ TEST_F(CommandLineTest, TheLastValueOfARepeatedOptionWins) {
   Result r = Vexocalc("--screen 240x320 --screen 320x240 --script -", "rotate\nscreenshot s.png\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Vexocalc("--registry a --registry kept --keys 7").status, 0);
-  EXPECT_TRUE(fs::exists(dir_ / "kept"));
-  EXPECT_FALSE(fs::exists(dir_ / "a"));
+  EXPECT_TRUE(fs::exists(dir_.Path() / "kept"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "a"));
 }
 
 struct BadRun {
@@ -139,7 +132,7 @@ TEST_F(CommandLineTest, LinesBeforeABadLineStillPrint) {
 }
 
 TEST_F(CommandLineTest, MissingSkinInAHeadlessRunReportsAndExitsOne) {
-  fs::create_directory(dir_ / "empty-root");
+  fs::create_directory(dir_.Path() / "empty-root");
   Result r = Vexocalc("--headless --root empty-root --keys 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -201,7 +194,7 @@ TEST_F(CommandLineTest, TheStoreMayBeNamedBeforeOrAfterTheSubcommand) {
   Result r = Vexocalc("--registry untouched skin --registry untouched check /nonexistent.gif");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(dir_ / "untouched"));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "untouched"));
 }
 
 TEST_F(CommandLineTest, AFirstRunListsTheSettingsInForceAndResetKeepsTheSavedState) {
@@ -213,7 +206,7 @@ TEST_F(CommandLineTest, AFirstRunListsTheSettingsInForceAndResetKeepsTheSavedSta
             "FileType\tREG_SZ\tgif\t(default, not written yet)\n"
             "DefaultApp\tREG_SZ\tcalc.exe\t(default, not written yet)\n");
   // A calculation saved in the user's store survives a reset of the settings.
-  std::string store = "--registry " + (dir_ / "config/vexocalc/registry.sqlite3").string();
+  std::string store = "--registry " + (dir_.Path() / "config/vexocalc/registry.sqlite3").string();
   EXPECT_EQ(Vexocalc(store + " --keys 7m").out, "7.\n");
   EXPECT_EQ(Vexocalc("settings set FileType png").status, 0);
   EXPECT_EQ(Vexocalc("settings reset").status, 0);
@@ -230,8 +223,8 @@ TEST_F(CommandLineTest, WithoutADictionaryOfTheUsersOwnTheSampleOfTheirLanguageS
   EXPECT_EQ(Vexocalc("--script -", script, "LANGUAGE=en:de").out, "Edit\nError\n");
   EXPECT_EQ(Vexocalc("--script -", script, "LANG=it_IT.UTF-8").out, "Edit\nError\n");
   // The user's own dictionary wins over the sample.
-  fs::create_directories(dir_ / "data/vexocalc/device/WINDOWS");
-  std::ofstream(dir_ / "data/vexocalc/device/WINDOWS/calculator_ENG.txt") << "Edit|Mine\r\n";
+  fs::create_directories(dir_.Path() / "data/vexocalc/device/WINDOWS");
+  std::ofstream(dir_.Path() / "data/vexocalc/device/WINDOWS/calculator_ENG.txt") << "Edit|Mine\r\n";
   EXPECT_EQ(Vexocalc("--script -", script, "LANGUAGE=de").out, "Mine\nError\n");
 }
 

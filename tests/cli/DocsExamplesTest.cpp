@@ -19,6 +19,7 @@
 #include "cli/ScriptRunner.h"
 #include "cli/SettingsCommand.h"
 #include "cli/SkinCommand.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -135,34 +136,25 @@ std::string Squeezed(const std::string& text) {
 
 class DocsExamplesTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexocalc-docs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    fs::create_directories(home_ / "work");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
+  void SetUp() override { fs::create_directories(home_.Path() / "work"); }
 
   // The command's standard output and error, as a terminal would show them.
   std::string Run(const std::string& command, int* status) {
-    std::ofstream(home_ / "example.sh") << command << '\n';
-    std::string h = home_.string();
+    std::ofstream(home_.Path() / "example.sh") << command << '\n';
+    std::string h = home_.Path().string();
     std::string shell = "cd '" + h +
                         "/work' && env -i PATH='" VEXOCALC_BINARY_DIR
                         "/bin:/usr/bin:/bin' LANG=C.UTF-8 HOME='" +
                         h + "' XDG_RUNTIME_DIR='" + h + "' sh ../example.sh >../output 2>&1";
     int raw = std::system(shell.c_str());
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(home_ / "output");
+    std::ifstream in(home_.Path() / "output");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  fs::path home_;
+  TempFolder home_{"vexocalc-docs"};
 };
 
 TEST_P(DocsExamplesTest, EveryExampleRunsAndPrintsWhatItShows) {
@@ -178,7 +170,7 @@ TEST_P(DocsExamplesTest, EveryExampleRunsAndPrintsWhatItShows) {
     if (IsScript(block)) {
       std::string script;
       for (const std::string& line : block.lines) script += line + "\n";
-      std::ofstream(home_ / "work" / "example-script") << script;
+      std::ofstream(home_.Path() / "work" / "example-script") << script;
       int status = -1;
       std::string output = Run("vexocalc --headless --script example-script", &status);
       EXPECT_EQ(status, 0) << GetParam() << ":" << block.line << ": the script\n" << output;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/SettingsCommand.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ struct Step {
 
 class SettingsCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-command-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   void Run(const std::vector<Step>& steps, const std::string& store) {
     for (const Step& step : steps) {
       std::vector<std::string> args = {"--registry", store};
@@ -50,7 +41,7 @@ class SettingsCommandTest : public ::testing::Test {
     }
   }
 
-  std::filesystem::path dir_;
+  TempFolder dir_{"vexo-command"};
 };
 
 // What `vexocalc settings` shows before anything was stored: the four settings with
@@ -62,7 +53,7 @@ const std::string FirstRun =
     "DefaultApp\tREG_SZ\tcalc.exe\t(default, not written yet)\n";
 
 TEST_F(SettingsCommandTest, ASessionOfCommands) {
-  const std::string store = (dir_ / "registry.sqlite3").string();
+  const std::string store = (dir_.Path() / "registry.sqlite3").string();
   Run(
       {
           {{}, 0, FirstRun, ""},
@@ -149,8 +140,8 @@ TEST_F(SettingsCommandTest, ASessionOfCommands) {
 }
 
 TEST_F(SettingsCommandTest, AStoreThatCannotBeWrittenFailsWithAMessage) {
-  { std::ofstream(dir_ / "plain-file") << "x"; }
-  const std::string store = (dir_ / "plain-file" / "registry.sqlite3").string();
+  { std::ofstream(dir_.Path() / "plain-file") << "x"; }
+  const std::string store = (dir_.Path() / "plain-file" / "registry.sqlite3").string();
   testing::internal::CaptureStderr();  // the store's own line about the file
   Run(
       {

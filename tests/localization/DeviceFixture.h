@@ -14,6 +14,7 @@
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "shell/ProgramResources.h"
+#include "support/TempFolder.h"
 
 using Bytes = std::vector<unsigned char>;
 
@@ -47,15 +48,12 @@ inline Pairs PairsOf(const PairList& list) {
 class DeviceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-l10n-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "user");
-    std::filesystem::create_directories(root_ / "bundled");
+    std::filesystem::create_directories(root_.Path() / "user");
+    std::filesystem::create_directories(root_.Path() / "bundled");
     DeviceConfig config;
     config.host = HostKind::Headless;
-    config.userRoot = (root_ / "user").string();
-    config.bundledRoot = (root_ / "bundled").string();
+    config.userRoot = (root_.Path() / "user").string();
+    config.bundledRoot = (root_.Path() / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
     DeviceSetResources(ProgramResources());
     started_ = true;
@@ -63,22 +61,20 @@ class DeviceFixture : public ::testing::Test {
 
   void TearDown() override {
     if (started_) DeviceStop();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // Writes the bytes to a file of the user's device root; `relative` uses '/'.
   void WriteFile(const std::string& relative, const Bytes& bytes) {
-    std::filesystem::path path = root_ / "user" / relative;
+    std::filesystem::path path = root_.Path() / "user" / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
 
-  std::filesystem::path UserRoot() const { return root_ / "user"; }
+  std::filesystem::path UserRoot() const { return root_.Path() / "user"; }
 
  private:
-  std::filesystem::path root_;
+  TempFolder root_{"vexo-l10n"};
   bool started_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/core/src/Host.h"
 #include "platform/Device.h"
 #include "platform/hosts/src/DesktopHost.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ TEST(DesktopHost, BeepWithoutSoundCardIsQuiet) {
 
 // SDL's disk driver stands in for a sound card: it writes what it plays to a file.
 TEST(DesktopHost, BeepSoundsFromAChildProcess) {
-  const std::filesystem::path played =
-      std::filesystem::temp_directory_path() / ("vexo-beep-" + std::to_string(getpid()) + ".raw");
-  std::filesystem::remove(played);
+  TempFolder folder("vexo-beep");
+  const std::filesystem::path played = folder.Path() / "played.raw";
   WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
   std::unique_ptr<Host> host = MakeDesktopHost();
   host->PlayBeep();
@@ -97,7 +97,6 @@ TEST(DesktopHost, BeepSoundsFromAChildProcess) {
   EXPECT_GT(loudest, 0.1f);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
   host.reset();
-  std::filesystem::remove(played);
 }
 
 }  // namespace

@@ -4,25 +4,21 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/Device.h"
+#include "support/TempFolder.h"
 
 class DrawingDevice : public ::testing::Test {
  protected:
+  DrawingDevice() {
+    std::filesystem::create_directories(UserRoot());
+    std::filesystem::create_directories(BundledRoot());
+  }
   void StartDevice(int width = 240, int height = 320, int dpi = 0) {
-    if (root_.empty()) {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "vexo-drawing-XXXXXX").string();
-      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-      root_ = pattern;
-      std::filesystem::create_directories(UserRoot());
-      std::filesystem::create_directories(BundledRoot());
-    }
     DeviceConfig config;
     config.width = width;
     config.height = height;
@@ -32,13 +28,10 @@ class DrawingDevice : public ::testing::Test {
     ASSERT_TRUE(DeviceStart(config));
   }
   void SetUp() override { StartDevice(); }
-  void TearDown() override {
-    DeviceStop();
-    if (!root_.empty()) std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { DeviceStop(); }
 
-  std::filesystem::path UserRoot() const { return root_ / "user"; }
-  std::filesystem::path BundledRoot() const { return root_ / "bundled"; }
+  std::filesystem::path UserRoot() const { return root_.Path() / "user"; }
+  std::filesystem::path BundledRoot() const { return root_.Path() / "bundled"; }
 
   // Writes bytes to a file below a root, making its folders.
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -48,5 +41,5 @@ class DrawingDevice : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path root_;
+  TempFolder root_{"vexo-drawing"};
 };

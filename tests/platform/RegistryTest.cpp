@@ -21,6 +21,7 @@
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "support/RegistryBytes.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -59,21 +60,15 @@ class FileSizeLimit {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    Start(StorePath());
-  }
+  void SetUp() override { Start(StorePath()); }
 
   void TearDown() override {
     DeviceStop();
     std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
+    fs::permissions(dir_.Path(), fs::perms::owner_all, ignored);
   }
 
-  fs::path StorePath() const { return dir_ / "registry.sqlite3"; }
+  fs::path StorePath() const { return dir_.Path() / "registry.sqlite3"; }
 
   void Start(const fs::path& file) {
     DeviceConfig config;
@@ -149,14 +144,14 @@ class RegistryTest : public ::testing::Test {
 
   std::vector<fs::path> SetAsideFiles() const {
     std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir_))
+    for (const auto& entry : fs::directory_iterator(dir_.Path()))
       if (entry.path().filename().string().rfind("registry.sqlite3.corrupt-", 0) == 0 &&
           entry.path().filename().string().find("-wal") == std::string::npos)
         found.push_back(entry.path());
     return found;
   }
 
-  fs::path dir_;
+  TempFolder dir_{"vexo-registry"};
 };
 
 TEST_F(RegistryTest, EverySpellingOfAPathNamesOneKey) {
@@ -344,14 +339,14 @@ TEST_F(RegistryTest, EachDeviceRunUsesTheFileItIsGiven) {
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
   DeviceStop();
-  Start(dir_ / "nested" / "other.sqlite3");
+  Start(dir_.Path() / "nested" / "other.sqlite3");
   key = Create(u"Software\\Test");
   DWORD type = 0;
   Bytes bytes;
   EXPECT_EQ(Get(key, u"Here", &type, &bytes), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
   struct stat st {};
-  ASSERT_EQ(stat((dir_ / "nested").c_str(), &st), 0);
+  ASSERT_EQ(stat((dir_.Path() / "nested").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // An in-memory store lasts one device run.
@@ -441,7 +436,7 @@ TEST_F(RegistryTest, AFolderInThePlaceOfTheStoreIsSetAside) {
 
 TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
   DeviceStop();
-  fs::path foreign = dir_ / "foreign.sqlite3";
+  fs::path foreign = dir_.Path() / "foreign.sqlite3";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text); INSERT INTO notes VALUES('mine');", nullptr,
@@ -464,8 +459,8 @@ TEST_F(RegistryTest, SomeoneElsesDatabaseIsNeitherUsedNorMoved) {
 // A store that cannot be written: every write fails, the program goes on.
 TEST_F(RegistryTest, AStoreThatCannotBeMadeRefusesEveryOpening) {
   DeviceStop();
-  WriteFileBytes(dir_ / "plain-file", {'x'});
-  Start(dir_ / "plain-file" / "registry.sqlite3");
+  WriteFileBytes(dir_.Path() / "plain-file", {'x'});
+  Start(dir_.Path() / "plain-file" / "registry.sqlite3");
   testing::internal::CaptureStderr();
   HKEY key = nullptr;
   EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, 0, nullptr, &key,
@@ -485,7 +480,7 @@ TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
   RegCloseKey(key);
   DeviceStop();
   fs::permissions(StorePath(), fs::perms::owner_read);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
 
   auto checks = [&] {
     Start(StorePath());
@@ -507,7 +502,7 @@ TEST_F(RegistryTest, AWriteProtectedStoreIsReadButNotWritten) {
 
   // File permissions do not bind the superuser: the checks run as nobody.
   const uid_t nobody = 65534;
-  ASSERT_EQ(chown(dir_.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(chown(dir_.Path().c_str(), nobody, nobody), 0);
   ASSERT_EQ(chown(StorePath().c_str(), nobody, nobody), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);

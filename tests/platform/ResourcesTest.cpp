@@ -6,9 +6,13 @@
 #include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
+#include "settings/RegistryKey.h"
 #include "shell/ProgramResources.h"
 
 namespace {
+
+using namespace resources;
 
 class ResourcesTest : public ::testing::Test {
  protected:
@@ -20,35 +24,56 @@ class ResourcesTest : public ::testing::Test {
   HINSTANCE program = GetModuleHandleW(nullptr);
 };
 
-struct StringCase {
-  UINT id;
-  const char16_t* text;
-};
+// The text of a string as the program loads it; LoadStringW counts what it copied.
+std::u16string Loaded(UINT id) {
+  char16_t buffer[100] = {};
+  int length = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 100);
+  std::u16string text = buffer;
+  EXPECT_EQ(length, int(text.size())) << "string " << id;
+  return text;
+}
 
-TEST_F(ResourcesTest, TheStringTableHoldsTheProgramsTexts) {
-  for (StringCase c :
-       {StringCase{1, u"Calculator"}, StringCase{3, u"CALC"}, StringCase{104, u"Edit"},
-        StringCase{301, u"Done "}, StringCase{302, u"Error. Cannot load the skin file:\n%s"},
-        StringCase{303, u"\\Software\\Tarnwell\\Vexo Calculator"}, StringCase{304, u"Error"},
-        StringCase{305, u"Result too large"}, StringCase{306, u"Undefined"},
-        StringCase{307, u"Backspace"}, StringCase{308, u"Set Memory"}}) {
-    char16_t buffer[100];
-    std::u16string expected = c.text;
-    EXPECT_EQ(LoadStringW(program, c.id, buffer, 100), int(expected.size())) << c.id;
-    EXPECT_EQ(std::u16string(buffer), expected);
-  }
+// A second start finds the running calculator by its window's class and title.
+TEST_F(ResourcesTest, TheMainWindowIsNamedByItsClassAndTitle) {
+  EXPECT_EQ(Loaded(ClassNameString), u"CALC");
+  EXPECT_EQ(Loaded(TitleString), u"Calculator");
+}
+
+TEST_F(ResourcesTest, TheDisplayShowsTextsInPlaceOfTheEnginesErrorCodes) {
+  EXPECT_EQ(Loaded(ErrorMessageString), u"Error");
+  EXPECT_EQ(Loaded(BigNumberMessageString), u"Result too large");
+  EXPECT_EQ(Loaded(UndefinedMessageString), u"Undefined");
+}
+
+TEST_F(ResourcesTest, TheHeldKeysShowTheirHints) {
+  EXPECT_EQ(Loaded(BackspaceHintString), u"Backspace");
+  EXPECT_EQ(Loaded(SetMemoryHintString), u"Set Memory");
+}
+
+// The skin's full file name takes the place of %s, on a line of its own.
+TEST_F(ResourcesTest, TheSkinErrorIsAFormatForTheFileName) {
+  EXPECT_EQ(Loaded(SkinErrorString), u"Error. Cannot load the skin file:\n%s");
+}
+
+// Texts no code loads: the button of the menu-bar description, the path of the key
+// the store opens, and "Done " with its last space.
+TEST_F(ResourcesTest, TheTextsNoCodeLoadsStayAsTheyAre) {
+  EXPECT_EQ(Loaded(EditString), u"Edit");
+  EXPECT_EQ(Loaded(SettingsKeyString), u"\\Software\\Tarnwell\\Vexo Calculator");
+  EXPECT_EQ(Loaded(SettingsKeyString), SettingsKeyPath);
+  EXPECT_EQ(Loaded(DoneString), u"Done ");
 }
 
 TEST_F(ResourcesTest, LoadStringCutsToTheCapacityLessOne) {
   char16_t buffer[8] = {u'x', u'x', u'x', u'x', u'x', u'x', u'x', u'x'};
-  EXPECT_EQ(LoadStringW(program, 305, buffer, 7), 6);
+  EXPECT_EQ(LoadStringW(program, BigNumberMessageString, buffer, 7), 6);
   EXPECT_EQ(std::u16string(buffer), u"Result");
-  EXPECT_EQ(LoadStringW(program, 305, buffer, 1), 0);
+  EXPECT_EQ(LoadStringW(program, BigNumberMessageString, buffer, 1), 0);
   EXPECT_EQ(buffer[0], 0);
-  EXPECT_EQ(LoadStringW(program, 305, buffer, 0), 0);
-  EXPECT_EQ(LoadStringW(program, 305, nullptr, 10), 0);
-  EXPECT_EQ(LoadStringW(program, 2, buffer, 8), 0);  // no such string
-  EXPECT_EQ(LoadStringW(nullptr, 3, buffer, 8), 4);  // null stands for the program
+  EXPECT_EQ(LoadStringW(program, BigNumberMessageString, buffer, 0), 0);
+  EXPECT_EQ(LoadStringW(program, BigNumberMessageString, nullptr, 10), 0);
+  EXPECT_EQ(LoadStringW(program, 2, buffer, 8), 0);                // no such string
+  EXPECT_EQ(LoadStringW(nullptr, ClassNameString, buffer, 8), 4);  // null stands for the program
 }
 
 TEST_F(ResourcesTest, Menu102IsTheEditPopupWithCopyAndPaste) {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,8 @@
 #include "platform/Device.h"
 #include "platform/system/src/SingleInstance.h"
 #include "platform/Window.h"
+#include "support/TempFolder.h"
+#include "support/UnixSocket.h"
 
 namespace fs = std::filesystem;
 
@@ -50,20 +50,17 @@ class ScopedEnv {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vexo-instance-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    runtime_.emplace("XDG_RUNTIME_DIR", root_.string());
+    runtime_.emplace("XDG_RUNTIME_DIR", Root().string());
     // What DeviceStart hands on from the program's configuration.
     SingleInstanceUseName("vexocalc");
   }
   void TearDown() override {
     SingleInstanceStop();
     runtime_.reset();
-    fs::remove_all(root_);
   }
 
-  fs::path Folder() const { return root_ / "vexocalc"; }
+  const fs::path& Root() const { return root_.Path(); }
+  fs::path Folder() const { return Root() / "vexocalc"; }
   // The socket of the display the tests run on, as the listener names it.
   fs::path Socket() const {
     const char* display = std::getenv("DISPLAY");
@@ -98,15 +95,46 @@ class SingleInstanceTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path root_;
+  TempFolder root_{"vexo-instance"};
   std::optional<ScopedEnv> runtime_;
 };
 
-int raises = 0;
+// A listening instance with a window of the class and title the peers ask for.
+class ListeningInstanceTest : public SingleInstanceTest {
+ protected:
+  void SetUp() override {
+    SingleInstanceTest::SetUp();
+    DeviceConfig config;
+    ASSERT_TRUE(started_ = DeviceStart(config));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = u"VexoInstanceTest";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    window_ =
+        CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_TRUE(SingleInstanceListen());
+  }
+  void TearDown() override {
+    if (window_) DestroyWindow(window_);
+    if (started_) {
+      UnregisterClassW(u"VexoInstanceTest", nullptr);
+      DeviceStop();
+    }
+    SingleInstanceTest::TearDown();
+  }
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+ private:
+  static LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  bool started_ = false;
+  HWND window_ = nullptr;
+};
+
+int raises = 0;
 
 TEST_F(SingleInstanceTest, ListensInAPrivateFolder) {
   ASSERT_TRUE(SingleInstanceListen());
@@ -147,7 +175,7 @@ TEST_F(SingleInstanceTest, FolderThatIsNotPrivateIsMendedOrRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Folder());
-    fs::remove_all(root_ / "elsewhere");
+    fs::remove_all(Root() / "elsewhere");
     c.prepare(Folder());
     EXPECT_EQ(SingleInstanceListen(), c.listens);
     if (c.listens) {
@@ -170,15 +198,15 @@ TEST_F(SingleInstanceTest, FolderOfAnotherUserIsRefused) {
 
 TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) {
   ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-  ScopedEnv temporary("TMPDIR", (root_ / "tmp").string());
-  ScopedEnv cache("XDG_CACHE_HOME", (root_ / "cache").string());
-  fs::create_directory(root_ / "tmp");
+  ScopedEnv temporary("TMPDIR", (Root() / "tmp").string());
+  ScopedEnv cache("XDG_CACHE_HOME", (Root() / "cache").string());
+  fs::create_directory(Root() / "tmp");
   // What a squatter prepares under the name a fixed scheme would use.
-  fs::create_directory(root_ / "tmp" / ("vexocalc-" + std::to_string(getuid())));
+  fs::create_directory(Root() / "tmp" / ("vexocalc-" + std::to_string(getuid())));
   ASSERT_TRUE(SingleInstanceListen());
   fs::path folder = fs::path(SingleInstanceSocketPath()).parent_path();
   SingleInstanceStop();
-  EXPECT_EQ(folder.parent_path(), root_ / "tmp");
+  EXPECT_EQ(folder.parent_path(), Root() / "tmp");
   EXPECT_NE(folder.filename(), "vexocalc-" + std::to_string(getuid()));
   struct stat info {};
   ASSERT_EQ(lstat(folder.c_str(), &info), 0);
@@ -189,7 +217,7 @@ TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) 
   SingleInstanceStop();
   // The recorded folder replaced by someone else's: a new one, said in one line.
   fs::remove_all(folder);
-  fs::create_directory_symlink(root_ / "tmp", folder);
+  fs::create_directory_symlink(Root() / "tmp", folder);
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(SingleInstanceListen());
   std::string said = ::testing::internal::GetCapturedStderr();
@@ -199,7 +227,7 @@ TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) 
 }
 
 TEST_F(SingleInstanceTest, ARuntimePathTooLongForASocketIsRefusedInOneLine) {
-  fs::path deep = root_ / std::string(110, 'd');
+  fs::path deep = Root() / std::string(110, 'd');
   fs::create_directory(deep);
   ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
   ::testing::internal::CaptureStderr();
@@ -218,7 +246,7 @@ TEST_F(SingleInstanceTest, WithoutAProgramNameThereIsNoFolder) {
   EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_TRUE(fs::is_empty(root_)) << "nothing is made in the shared runtime folder";
+  EXPECT_TRUE(fs::is_empty(Root())) << "nothing is made in the shared runtime folder";
 }
 
 TEST(SingleInstanceName, OneDisplayHasOneName) {
@@ -251,18 +279,7 @@ TEST(SingleInstanceName, OneDisplayHasOneName) {
         << c.driver << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
 }
 
-TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
-  DeviceConfig config;
-  ASSERT_TRUE(DeviceStart(config));
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.lpszClassName = u"VexoInstanceTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window =
-      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(SingleInstanceListen());
+TEST_F(ListeningInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   raises = 0;
   SingleInstanceSetRaiseHandler([] { ++raises; });
 
@@ -270,17 +287,14 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
   int result = RunPeer([&] {
     int failures = 0;
     // A request that is not ours is dropped without disturbing the listener.
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    int fd = ConnectTo(socketPath);
+    if (fd >= 0) {
       const char junk[] = "GET / HTTP/1.0\r\n\r\n\xff\xff\xff\xff";
       if (write(fd, junk, sizeof junk) < 0) failures |= 64;
       char reply;
       if (read(fd, &reply, 1) > 0) failures |= 32;
+      close(fd);
     }
-    close(fd);
     if (!SingleInstanceFindRemote(u"VexoInstanceTest", u"Calculator")) failures |= 1;
     if (!SingleInstanceFindRemote(u"vexoinstancetest", u"")) failures |= 2;
     if (SingleInstanceFindRemote(u"VexoInstanceTest", u"Other")) failures |= 4;
@@ -292,32 +306,16 @@ TEST_F(SingleInstanceTest, SecondProcessFindsAndRaisesTheFirst) {
                           "32 answered junk, 64 write";
   EXPECT_EQ(raises, 1);
   SingleInstanceSetRaiseHandler(nullptr);
-  DestroyWindow(window);
-  UnregisterClassW(u"VexoInstanceTest", nullptr);
-  DeviceStop();
 }
 
 // Connections that never send a request are read beside the real one, not before it.
-TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
-  DeviceConfig config;
-  ASSERT_TRUE(DeviceStart(config));
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = PlainProc;
-  wc.lpszClassName = u"VexoInstanceTest";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window =
-      CreateWindowExW(0, u"VexoInstanceTest", u"Calculator", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(SingleInstanceListen());
+TEST_F(ListeningInstanceTest, IdleClientsHoldNoOneUp) {
   std::string socketPath = Socket().string();
   int result = RunPeer([&] {
     std::vector<int> idle;
     for (int i = 0; i < 8; ++i) {
-      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 1;
+      int fd = ConnectTo(socketPath);
+      if (fd < 0) return 1;
       idle.push_back(fd);
     }
     auto start = std::chrono::steady_clock::now();
@@ -328,9 +326,6 @@ TEST_F(SingleInstanceTest, IdleClientsHoldNoOneUp) {
     return took < std::chrono::milliseconds(SingleInstanceReader::ReadLimitMs) ? 0 : 3;
   });
   EXPECT_EQ(result, 0) << "1 connect, 2 not found, 3 held up by the idle clients";
-  DestroyWindow(window);
-  UnregisterClassW(u"VexoInstanceTest", nullptr);
-  DeviceStop();
 }
 
 // A listener that is stopped (SIGSTOP) answers nothing: a client gives up in time.
@@ -365,13 +360,7 @@ TEST_F(SingleInstanceTest, AStoppedListenerIsGivenUpWithinTheHandOverLimit) {
 TEST_F(SingleInstanceTest, StaleSocketCountsAsNoneAndIsReplaced) {
   fs::create_directory(Folder());
   chmod(Folder().c_str(), 0700);
-  // What a crashed instance leaves: a socket file nobody listens on.
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);
+  ASSERT_TRUE(LeaveStaleSocket(Socket()));
   ASSERT_TRUE(fs::exists(Socket()));
 
   auto start = std::chrono::steady_clock::now();

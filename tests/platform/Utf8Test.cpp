@@ -36,7 +36,9 @@ TEST(Utf8, MalformedBytesAreReplacedOrRefused) {
     EXPECT_EQ(FromUtf8(c.bytes), c.lenient);
     std::optional<std::u16string> strict = FromUtf8Strict(c.bytes);
     EXPECT_EQ(strict.has_value(), c.wellFormed);
-    if (strict) EXPECT_EQ(*strict, c.lenient);
+    if (strict) {
+      EXPECT_EQ(*strict, c.lenient);
+    }
   }
 }
 

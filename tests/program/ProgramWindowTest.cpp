@@ -26,6 +26,7 @@
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 #include "support/Spawn.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -83,14 +84,11 @@ class ProgramWindow : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
     for (const char* tool : {"xdotool", "xclip", "xwd", "convert"})
       if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    std::string pattern = (fs::temp_directory_path() / "vexo-program-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
     // The program's own folders, private to this test, as on a first run.
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+    setenv("HOME", Home().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Home() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Home() + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Home().c_str(), 1);
     ReadKeyRects();
   }
 
@@ -99,8 +97,9 @@ class ProgramWindow : public ::testing::Test {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
     }
-    if (!home_.empty()) fs::remove_all(home_);
   }
+
+  std::string Home() const { return home_.Path().string(); }
 
   // Where the portrait skin's keys are, from the skin the program loads.
   void ReadKeyRects() {
@@ -142,7 +141,7 @@ class ProgramWindow : public ::testing::Test {
 
   void Forget(pid_t child) { std::erase(children_, child); }
 
-  std::string Registry() const { return home_ + "/config/vexocalc/registry.sqlite3"; }
+  std::string Registry() const { return Home() + "/config/vexocalc/registry.sqlite3"; }
 
   // The display text a next start comes back with.
   std::string Saved() {
@@ -154,6 +153,11 @@ class ProgramWindow : public ::testing::Test {
   std::string CopiedDisplay(const std::string& expected, const std::string& key = "ctrl+c",
                             const std::string& selection = "clipboard") {
     RunCommand({"xdotool", "key", key});
+    return SelectionText(expected, selection);
+  }
+
+  // The text on a selection, waited for until it is the expected one (or 2.5 s).
+  std::string SelectionText(const std::string& expected, const std::string& selection) {
     Finished copied;
     for (int i = 0; i < 50 && copied.output != expected; ++i) {
       std::this_thread::sleep_for(50ms);
@@ -176,7 +180,7 @@ class ProgramWindow : public ::testing::Test {
 
   // Offers a text on an X selection through xclip, which answers until stopped.
   pid_t Offer(const std::string& selection, const std::string& text) {
-    std::string file = home_ + "/offer-" + selection + ".txt";
+    std::string file = Home() + "/offer-" + selection + ".txt";
     std::ofstream(file) << text;
     pid_t xclip =
         SpawnProgram({"xclip", "-quiet", "-selection", selection, "-i", file}, {nullptr, -1, true});
@@ -235,7 +239,7 @@ class ProgramWindow : public ::testing::Test {
     return (byte(0) << 16) | (byte(1) << 8) | byte(2);
   }
 
-  std::string home_;
+  TempFolder home_{"vexo-program"};
   std::vector<pid_t> children_;
   RECT keys_[256]{};
   uint32_t ninePixel_ = 0;
@@ -277,7 +281,7 @@ TEST_F(ProgramWindow, TapsTypingCopyAndQuit) {
 
   // The next start comes back as the program was left.
   Finished next = RunCommand({Program, "--headless", "--registry",
-                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+                              Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "30.\n");
 }
 
@@ -306,9 +310,9 @@ TEST_F(ProgramWindow, FirstRunMakesPrivateFoldersAndWritesTheDefaults) {
   };
   const fs::perms owner = fs::perms::owner_all;
   const fs::perms ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
-  EXPECT_EQ(mode(home_ + "/config/vexocalc"), owner);
-  EXPECT_EQ(mode(home_ + "/config/vexocalc/registry.sqlite3"), ownerReadWrite);
-  EXPECT_EQ(mode(home_ + "/data/vexocalc/device/Windows"), owner);
+  EXPECT_EQ(mode(Home() + "/config/vexocalc"), owner);
+  EXPECT_EQ(mode(Home() + "/config/vexocalc/registry.sqlite3"), ownerReadWrite);
+  EXPECT_EQ(mode(Home() + "/data/vexocalc/device/Windows"), owner);
 
   Finished settings = RunCommand({Program, "settings"});
   EXPECT_EQ(settings.status, 0);
@@ -344,7 +348,7 @@ TEST_F(ProgramWindow, ASkinSavedInTheUsersFolderShowsWithinHalfASecond) {
     found = true;
   }
   ASSERT_TRUE(found);
-  const std::string folder = home_ + "/data/vexocalc/device/Windows";
+  const std::string folder = Home() + "/data/vexocalc/device/Windows";
   ASSERT_TRUE(fs::is_directory(folder));
   {
     std::ofstream out(folder + "/VexoCalc_P.gif", std::ios::binary);
@@ -360,7 +364,7 @@ TEST_F(ProgramWindow, ASkinSavedInTheUsersFolderShowsWithinHalfASecond) {
   EXPECT_EQ(Wait(program, 3s), 0);
   children_.clear();
   Finished next = RunCommand({Program, "--headless", "--registry",
-                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+                              Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "4.\n");
 }
 
@@ -407,6 +411,32 @@ TEST_F(ProgramWindow, DesktopKeysDriveTheCalculator) {
   std::this_thread::sleep_for(300ms);
   Stop(primary);
   EXPECT_EQ(CopiedDisplay("8."), "8.");
+
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
+TEST_F(ProgramWindow, TheEditMenuWorksFromTheKeyboard) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+
+  Type("12");
+  Keys({"F10", "Down", "Return"});
+  EXPECT_EQ(SelectionText("12.", "clipboard"), "12.") << "Down, Return chooses Copy";
+
+  pid_t offer = Offer("clipboard", "7*2=");
+  Keys({"Escape", "F10", "Down", "Down", "Return"});
+  Stop(offer);
+  EXPECT_EQ(CopiedDisplay("14."), "14.") << "Down, Down, Return chooses Paste";
+
+  // Keys typed while the menu is open go to the menu: the 5 reaches no key, and
+  // the letter of Copy chooses it rather than clearing.
+  Type("3");
+  Keys({"F10", "5", "c"});
+  EXPECT_EQ(SelectionText("3.", "clipboard"), "3.");
 
   Keys({"ctrl+q"});
   EXPECT_EQ(Wait(program, 3s), 0);
@@ -491,7 +521,7 @@ TEST_F(ProgramWindow, LostDisplayEndsTheProgramWithOneLine) {
   ASSERT_FALSE(number.empty()) << "the private X server did not start";
   std::string display = ":" + number;
 
-  std::string log = home_ + "/stderr.txt";
+  std::string log = Home() + "/stderr.txt";
   pid_t program = StartLogged({}, log, display);
   std::string window;
   for (int i = 0; i < 100 && window.empty(); ++i) {
@@ -526,7 +556,7 @@ TEST_F(ProgramWindow, LostDisplayEndsTheProgramWithOneLine) {
 
 TEST_F(ProgramWindow, SkinMessageBoxEndsWithTheProgram) {
   // No skin under this root: the program says so in a message box.
-  std::string root = home_ + "/empty-root";
+  std::string root = Home() + "/empty-root";
   fs::create_directories(root + "/Windows");
   pid_t program = Start({"--root", root});
   ASSERT_GT(program, 0);
@@ -565,7 +595,7 @@ TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
   ASSERT_EQ(std::sscanf(screen.output.c_str(), "%d %d", &width, &height), 2);
   int fits = std::max(1, std::min(width / 240, height / 320));
   ASSERT_LT(fits, 16);
-  std::string log = home_ + "/zoom.txt";
+  std::string log = Home() + "/zoom.txt";
   pid_t program = StartLogged({"--zoom", "16"}, log);
   std::string window = WindowOf(program);
   ASSERT_FALSE(window.empty());
@@ -597,7 +627,7 @@ TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
 // error names the host file tried and the way back.
 TEST_F(ProgramWindow, MissingSkinShowsTheMessageThenStartsTheFallback) {
   ASSERT_EQ(RunCommand({Program, "settings", "set", "SkinFolder", "\\Nowhere"}).status, 0);
-  std::string windows = home_ + "/data/vexocalc/device/Windows";
+  std::string windows = Home() + "/data/vexocalc/device/Windows";
   fs::create_directories(windows);
   std::string fallback = windows + "/calc.exe";
   {
@@ -640,7 +670,7 @@ TEST_F(ProgramWindow, MissingSkinShowsTheMessageThenStartsTheFallback) {
   char buffer[4096];
   for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
   close(err[0]);
-  EXPECT_NE(said.find(home_ + "/data/vexocalc/device/Nowhere/VexoCalc_P.gif"), std::string::npos)
+  EXPECT_NE(said.find(Home() + "/data/vexocalc/device/Nowhere/VexoCalc_P.gif"), std::string::npos)
       << said;
   EXPECT_NE(said.find("vexocalc settings reset SkinFolder"), std::string::npos) << said;
   EXPECT_EQ(said.find("headless"), std::string::npos) << said;

@@ -1,6 +1,7 @@
 #include "reliability/Program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -89,28 +90,19 @@ bool FileExists(const std::string& path) {
 }
 
 Sandbox::Sandbox() {
-  std::string pattern = (fs::temp_directory_path() / "vexocalc reliability XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  if (!made) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  base_ = made;
   for (const char* folder :
        {"home", "config", "data", "cache", "runtime", "root", "root/Windows", "store"})
     fs::create_directories(Path(folder));
   fs::permissions(Path("runtime"), fs::perms::owner_all);
 }
 
+// Tests make folders read-only; they are given back so that the folder can be removed.
 Sandbox::~Sandbox() {
-  if (base_.empty()) return;
-  // Tests make folders read-only; give them back so that they can be removed.
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(base_, ignored);
+  for (auto it = fs::recursive_directory_iterator(folder_.Path(), ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored))
     if (it->is_directory(ignored) && !it->is_symlink(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(base_, ignored);
 }
 
 void Sandbox::InstallBundledSkin(const std::string& name, const std::string& as) const {
@@ -157,6 +149,8 @@ pid_t Sandbox::Start(const RunOptions& options) const {
   std::vector<std::string> argStrings{Executable()};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> envStrings = ChildEnvironment(*this, options.withDisplay);
+  for (const std::string& name : options.unset)
+    std::erase_if(envStrings, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
   for (const std::string& added : options.environment) {
     std::string name = added.substr(0, added.find('=') + 1);
     std::erase_if(envStrings, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
@@ -178,7 +172,7 @@ pid_t Sandbox::Start(const RunOptions& options) const {
   dup2(fdIn, 0);
   dup2(fdOut, 1);
   dup2(fdErr, 2);
-  if (chdir(base_.c_str()) != 0) _exit(126);
+  if (chdir(folder_.Path().c_str()) != 0) _exit(126);
   setpgid(0, 0);
   if (options.openUmask) umask(0);
 #ifndef VEXO_UNDER_ASAN
@@ -196,6 +190,10 @@ pid_t Sandbox::Start(const RunOptions& options) const {
     setrlimit(RLIMIT_FSIZE, &fsize);
   }
   if (options.permissionsApply && !DropModeOverride()) _exit(125);
+  if (options.user != 0 &&
+      (setgroups(0, nullptr) != 0 || setresgid(options.user, options.user, options.user) != 0 ||
+       setresuid(options.user, options.user, options.user) != 0))
+    _exit(124);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -246,10 +244,47 @@ bool MemoryIsMeasured() {
 #endif
 }
 
+std::string WhyUsersCannotSwitch() {
+  if (geteuid() != 0) return "only root can act as other users";
+  if (std::system("command -v setpriv >/dev/null") != 0) return "setpriv is not installed";
+  return "";
+}
+
+int AsNobody(std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PlantAsNobody(const std::string& path, const std::string& bytes) {
+  std::string staged = path + ".staged";
+  WriteFile(staged, bytes);
+  chmod(staged.c_str(), 0644);
+  EXPECT_EQ(AsNobody({"cp", "--", staged, path}), 0) << path;
+  unlink(staged.c_str());
+}
+
+void Sandbox::ShareWithOthers(const std::string& folder) const {
+  // Others may pass through the sandbox to the folder, as through a home to /tmp.
+  for (std::string at = folder; at.size() >= Base().size(); at = fs::path(at).parent_path())
+    fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+}
+
 bool PermissionsCanApply() {
   if (geteuid() != 0) return true;
-  std::string dir = (fs::temp_directory_path() / "vexocalc-modes-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return false;
+  TempFolder folder("vexocalc-modes");
+  std::string dir = folder.Path().string();
   chmod(dir.c_str(), 0500);
   pid_t pid = fork();
   if (pid == 0) {
@@ -260,8 +295,6 @@ bool PermissionsCanApply() {
   int status = 0;
   waitpid(pid, &status, 0);
   chmod(dir.c_str(), 0700);
-  unlink((dir + "/probe").c_str());
-  rmdir(dir.c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

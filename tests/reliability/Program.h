@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 struct RunOptions {
   std::vector<std::string> args;
   std::string input;                 // standard input
@@ -22,6 +24,8 @@ struct RunOptions {
   bool permissionsApply = false;         // root loses its override of file modes
   bool openUmask = false;                // umask 0: the program must choose its own modes
   std::vector<std::string> environment;  // NAME=VALUE, in place of the sandbox's
+  std::vector<std::string> unset;        // names of the sandbox's variables to leave out
+  uid_t user = 0;                        // another uid (and gid) to run as; 0: the test's own
 };
 
 struct RunResult {
@@ -41,8 +45,8 @@ class Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  const std::string& Base() const { return base_; }
-  std::string Path(const std::string& relative) const { return base_ + "/" + relative; }
+  std::string Base() const { return folder_.Path().string(); }
+  std::string Path(const std::string& relative) const { return Base() + "/" + relative; }
   // The device root (--root) and its Windows folder.
   std::string Root() const { return Path("root"); }
   std::string Windows() const { return Path("root/Windows"); }
@@ -62,6 +66,9 @@ class Sandbox {
   // `vexocalc settings --registry STORE ...`; asserts that it succeeds.
   void Setting(const std::vector<std::string>& args) const;
   RunResult Run(RunOptions options) const;
+  // Makes folder (inside the sandbox) a shared one like /tmp: everyone may write in it
+  // (sticky) and reach it.
+  void ShareWithOthers(const std::string& folder) const;
   // Starts without waiting; the pid.
   pid_t Start(const RunOptions& options) const;
   // Waits for a started child, killing it after the timeout.
@@ -69,7 +76,7 @@ class Sandbox {
                  std::chrono::steady_clock::time_point started) const;
 
  private:
-  std::string base_;
+  TempFolder folder_{"vexocalc reliability"};
 };
 
 std::string Executable();
@@ -77,6 +84,14 @@ std::string BundledWindows();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Whether the tests can act as other users: plant files as nobody, run as a user
+// without a passwd entry (only root can); otherwise the reason they cannot.
+std::string WhyUsersCannotSwitch();
+// Runs a command as the user nobody (by setpriv), as another local user would; its
+// exit status.
+int AsNobody(std::vector<std::string> command);
+// A file of nobody's own with these bytes, made by nobody.
+void PlantAsNobody(const std::string& path, const std::string& bytes);
 // Whether a child can be kept from writing into a read-only folder (false for root
 // without the capability to drop its override).
 bool PermissionsCanApply();

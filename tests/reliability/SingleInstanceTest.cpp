@@ -5,21 +5,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "reliability/Program.h"
+#include "support/UnixSocket.h"
 
 namespace {
 
@@ -58,18 +57,6 @@ std::string DisplayNumber(const std::string& display) {
   return number.substr(0, number.find('.'));
 }
 
-int ConnectTo(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,6 +65,7 @@ class SingleInstanceTest : public ::testing::Test {
     display_ = display;
     if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     first_.InstallBundledSkin();
+    other_.InstallBundledSkin();
   }
 
   void TearDown() override {
@@ -120,15 +108,14 @@ class SingleInstanceTest : public ::testing::Test {
 
   std::string display_;
   Sandbox first_;
+  Sandbox other_;  // the second start's own
   std::vector<std::pair<const Sandbox*, pid_t>> started_;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsOverToAnIdleFirst) {
   pid_t first = StartFirst();
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunOptions second = Plain(other);
-  RunResult r = other.Run(second);
+  RunOptions second = Plain(other_);
+  RunResult r = other_.Run(second);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.seconds, 2.0) << "the hand-over took its time";
   EXPECT_TRUE(Running(first)) << "the first calculator must keep running";
@@ -157,9 +144,7 @@ TEST_F(SingleInstanceTest, ScriptsInAWindowRunBesideTheCalculator) {
   // Nothing of the scripts reached the store the program uses by default.
   EXPECT_FALSE(FileExists(first_.Path("config/vexocalc/registry.sqlite3")));
   // And the calculator still answers a start: its listener was not taken over.
-  Sandbox other;
-  other.InstallBundledSkin();
-  EXPECT_EQ(other.Run(Plain(other)).exitCode, 0);
+  EXPECT_EQ(other_.Run(Plain(other_)).exitCode, 0);
   EXPECT_TRUE(Running(first));
 }
 
@@ -182,10 +167,8 @@ TEST_F(SingleInstanceTest, AStartOnAnotherDisplayOpensItsOwnWindow) {
     std::this_thread::sleep_for(20ms);
 
   pid_t first = StartFirst();
-  Sandbox other;
-  other.InstallBundledSkin();
   auto start = Clock::now();
-  pid_t there = StartPlain(other, {"DISPLAY=" + second + ".0"});
+  pid_t there = StartPlain(other_, {"DISPLAY=" + second + ".0"});
   bool shown = ShowsWindow(there, second, 10s);
   double seconds = SecondsSince(start);
   EXPECT_TRUE(shown) << "no window on the second display";
@@ -199,16 +182,14 @@ TEST_F(SingleInstanceTest, AStartOnAnotherDisplayOpensItsOwnWindow) {
 TEST_F(SingleInstanceTest, AStoppedCalculatorIsGivenUpAndTheStartOpensItsOwn) {
   pid_t first = StartFirst();
   ASSERT_EQ(kill(first, SIGSTOP), 0);
-  Sandbox other;
-  other.InstallBundledSkin();
   auto start = Clock::now();
-  pid_t second = StartPlain(other);
+  pid_t second = StartPlain(other_);
   bool shown = ShowsWindow(second, display_, 10s);
   double seconds = SecondsSince(start);
   EXPECT_TRUE(shown) << "the second start never opened its window";
   EXPECT_LT(seconds, 3.0) << "the second start waited for the stopped one";
   RecordProperty("window_after_seconds", std::to_string(seconds));
-  std::string said = ReadFile(other.Path("stderr"));
+  std::string said = ReadFile(other_.Path("stderr"));
   EXPECT_EQ(ProgramLines(said), 1) << said;
   EXPECT_NE(said.find("did not answer"), std::string::npos) << said;
   kill(first, SIGCONT);
@@ -223,9 +204,7 @@ TEST_F(SingleInstanceTest, IdleConnectionsDoNotDelayAHandOver) {
     ASSERT_GE(fd, 0) << SocketPath();
     idle.push_back(fd);
   }
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunResult r = other.Run(Plain(other));
+  RunResult r = other_.Run(Plain(other_));
   for (int fd : idle) close(fd);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_LT(r.seconds, 1.5) << "idle clients held up the hand-over";
@@ -273,9 +252,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderNoSquatterStopsTheCalculator) {
   std::string folder = record.substr(0, record.find('\n'));
   EXPECT_NE(folder, fixedName);
   // A second start finds the first through the recorded folder.
-  Sandbox other;
-  other.InstallBundledSkin();
-  RunResult handed = other.Run(Plain(other, noRuntime));
+  RunResult handed = other_.Run(Plain(other_, noRuntime));
   EXPECT_EQ(handed.exitCode, 0) << handed.err;
   EXPECT_LT(handed.seconds, 2.0);
   kill(pid, SIGTERM);
@@ -301,19 +278,81 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderNoSquatterStopsTheCalculator) {
 TEST_F(SingleInstanceTest, StaleSocketDoesNotStopACleanStart) {
   std::string folder = first_.Path("runtime/vexocalc");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = SocketPath();
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  close(fd);  // bound, never listened on: what a killed instance leaves
+  ASSERT_TRUE(LeaveStaleSocket(SocketPath())) << SocketPath();
 
   auto start = Clock::now();
   pid_t pid = StartPlain(first_);
   EXPECT_TRUE(ShowsWindow(pid, display_, 10s));
   EXPECT_LT(SecondsSince(start), 5.0);
+}
+
+// Names in the private runtime folder taken by something other than the
+// calculator's own lock and socket (a folder, a link, another user's file):
+// the first start says so and takes them back, and a second start still finds it.
+TEST_F(SingleInstanceTest, NamesTakenInTheRuntimeFolderAreTakenBack) {
+  namespace fs = std::filesystem;
+  const std::string folder = first_.Path("runtime/vexocalc");
+  const std::string socket = SocketPath();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> plant;
+    bool needsRoot = false;  // to give a file to another user
+  };
+  auto folderWithAFile = [](const std::string& p) {
+    fs::create_directories(p);
+    WriteFile(p + "/inside", "x");
+  };
+  const Case cases[] = {
+      {"a folder as the lock", socket + ".lock", folderWithAFile},
+      {"a link as the lock", socket + ".lock",
+       [&](const std::string& p) {
+         WriteFile(first_.Path("elsewhere"), "");
+         fs::create_symlink(first_.Path("elsewhere"), p);
+       }},
+      {"another user's lock", socket + ".lock",
+       [](const std::string& p) {
+         WriteFile(p, "");
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       true},
+      {"a folder as the socket", socket, folderWithAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && getuid() != 0) continue;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    c.plant(c.path);
+    pid_t first = StartFirst();
+    Sandbox other;
+    other.InstallBundledSkin();
+    RunResult handed = other.Run(Plain(other));
+    EXPECT_EQ(handed.exitCode, 0) << handed.err;
+    EXPECT_LT(handed.seconds, 2.0);
+    kill(first, SIGTERM);
+    RunResult r = first_.Wait(first, Plain(first_), Clock::now());
+    Forget(first);
+    EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("vexocalc: " + c.path + " is in the way of the single instance"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+// The record of the private folder replaced by a FIFO: the start does not wait for a
+// writer, it makes a folder of its own and records that.
+TEST_F(SingleInstanceTest, AFifoAsTheInstanceRecordDoesNotHoldTheStart) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  std::filesystem::create_directories(first_.Path("cache/vexocalc"));
+  const std::string record = first_.Path("cache/vexocalc/instance-folder-") + host;
+  ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+  pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=", "TMPDIR=" + first_.Base()});
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the start waited for a writer of the FIFO";
+  struct stat st {};
+  EXPECT_TRUE(stat(record.c_str(), &st) == 0 && S_ISREG(st.st_mode));
 }
 
 }  // namespace

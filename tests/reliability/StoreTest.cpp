@@ -18,7 +18,6 @@ namespace {
 
 constexpr char Show[] = "display\nmemory\n";
 constexpr char Saved[] = "42.\n1\n";  // after "type 42m"
-constexpr char Fresh[] = "0.\n0\n";
 
 class StoreTest : public ::testing::Test {
  protected:

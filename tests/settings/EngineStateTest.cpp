@@ -218,12 +218,12 @@ TEST_F(EngineStateTest, AlteredStoredValuesAreTakenSafely) {
 TEST_F(EngineStateTest, WithoutAUsableStoreNothingIsSavedAndDefaultsAreRestored) {
   DeviceStop();
   {
-    std::ofstream plain(dir_ / "plain-file");
+    std::ofstream plain(dir_.Path() / "plain-file");
     plain << "x";
   }
   DeviceConfig config;
   config.host = HostKind::Headless;
-  config.registryFile = (dir_ / "plain-file" / "registry.sqlite3").string();
+  config.registryFile = (dir_.Path() / "plain-file" / "registry.sqlite3").string();
   ASSERT_TRUE(DeviceStart(config));
   testing::internal::CaptureStderr();
   engine.shownValue = 12;

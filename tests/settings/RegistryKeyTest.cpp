@@ -187,20 +187,36 @@ TEST_F(RegistryKeyTest, AKeyThatCannotBeOpenedFailsEverythingAndReadsDefaults) {
             ERROR_FILE_NOT_FOUND);
 }
 
-// Every text setting of the catalogue comes back as its default on a first run and
-// is then listed in the key with it.
-TEST_F(RegistryKeyTest, TheCatalogueDefaultsAreWrittenBackOnFirstRead) {
+// The user's four settings, each read as the program reads it on a first run: the
+// catalogue's default is the documented one, and it is written back into the key.
+TEST_F(RegistryKeyTest, TheUsersSettingsWriteBackTheirDocumentedDefaults) {
+  const struct {
+    const char16_t* name;
+    const char16_t* path;  // DefaultApp's is spelt without the leading backslash
+    const char16_t* documented;
+  } settings[] = {
+      {u"AppPath", u"\\Software\\Tarnwell\\Vexo Calculator", u"\\windows"},
+      {u"SkinFolder", u"\\Software\\Tarnwell\\Vexo Calculator", u"\\Windows"},
+      {u"FileType", u"\\Software\\Tarnwell\\Vexo Calculator", u"gif"},
+      {u"DefaultApp", u"Software\\Tarnwell\\Vexo Calculator", u"calc.exe"},
+  };
   std::vector<StoredValue> expected;
-  for (const SettingEntry& entry : SettingsCatalogue) {
-    if (entry.type != REG_SZ) continue;
-    const char16_t* path = entry.name == DefaultAppName ? DefaultAppKeyPath : SettingsKeyPath;
-    RegistryKey key(HKEY_CURRENT_USER, path, TRUE, TRUE);
-    EXPECT_EQ(key.ReadString(entry.name, entry.textDefault), entry.textDefault);
-    expected.push_back({entry.name, REG_SZ, TextBytes(entry.textDefault)});
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(Shown(setting.name));
+    const SettingEntry* entry = FindSetting(setting.name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->type, DWORD(REG_SZ));
+    ASSERT_NE(entry->textDefault, nullptr);
+    EXPECT_EQ(Text(entry->textDefault), setting.documented);
+    RegistryKey key(HKEY_CURRENT_USER, setting.path, TRUE, TRUE);
+    EXPECT_EQ(key.ReadString(setting.name, entry->textDefault), setting.documented);
+    expected.push_back({setting.name, REG_SZ, TextBytes(setting.documented)});
   }
   EXPECT_EQ(Stored(), expected);
-  EXPECT_EQ(expected[0].bytes, TextBytes(u"\\windows"));
-  EXPECT_EQ(expected[1].bytes, TextBytes(u"\\Windows"));
+  // No other text is a setting of the user's.
+  int texts = 0;
+  for (const SettingEntry& entry : SettingsCatalogue) texts += entry.type == REG_SZ;
+  EXPECT_EQ(texts, 4);
   EXPECT_NE(FindSetting(u"skinfolder"), nullptr);
   EXPECT_EQ(FindSetting(u"Skin"), nullptr);
 }

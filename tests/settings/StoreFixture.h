@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "settings/RegistryKey.h"
 #include "support/RegistryBytes.h"
+#include "support/TempFolder.h"
 
 struct StoredValue {
   std::u16string name;
@@ -29,21 +30,11 @@ inline void PrintTo(const StoredValue& v, std::ostream* out) {
 
 class StoreFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vexo-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    Start();
-  }
+  void SetUp() override { Start(); }
 
-  void TearDown() override {
-    DeviceStop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void TearDown() override { DeviceStop(); }
 
-  std::string StoreFile() const { return (dir_ / "registry.sqlite3").string(); }
+  std::string StoreFile() const { return (dir_.Path() / "registry.sqlite3").string(); }
 
   void Start() {
     DeviceConfig config;
@@ -79,5 +70,5 @@ class StoreFixture : public ::testing::Test {
     RegCloseKey(key);
   }
 
-  std::filesystem::path dir_;
+  TempFolder dir_{"vexo-settings"};
 };

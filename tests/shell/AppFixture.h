@@ -24,23 +24,14 @@
 #include "shell/KeyInput.h"
 #include "shell/Startup.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 class AppFixture : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Stop();
-    if (!tempDir_.empty()) std::filesystem::remove_all(tempDir_);
-  }
+  void TearDown() override { Stop(); }
 
   // A private folder for this test (device root, registry file).
-  std::string TempDir() {
-    if (tempDir_.empty()) {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "vexocalc-test-XXXXXX").string();
-      tempDir_ = mkdtemp(pattern.data());
-    }
-    return tempDir_;
-  }
+  std::string TempDir() { return tempDir_.Path().string(); }
 
   DeviceConfig Config() {
     DeviceConfig config;
@@ -121,6 +112,6 @@ class AppFixture : public ::testing::Test {
 
  private:
   bool started_ = false;
-  std::string tempDir_;
+  TempFolder tempDir_{"vexocalc-test"};
   std::string lastError_;
 };

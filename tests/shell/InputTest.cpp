@@ -145,7 +145,7 @@ TEST_F(InputTest, AKeysPartialRepaintsShowTheWholeFaceOfItsState) {
   for (const Case& c : cases) {
     Start();
     Run(c.before);
-    for (const std::string step : {std::string("down ") + c.key, std::string("up")}) {
+    for (const std::string& step : {std::string("down ") + c.key, std::string("up")}) {
       Run(step + "\n");
       EXPECT_EQ(ShownFace(), ComposedFace()) << c.before << step;
     }

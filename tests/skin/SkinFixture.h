@@ -19,6 +19,7 @@
 #include "platform/Gdi.h"
 #include "shell/ProgramResources.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 inline uint32_t ColorOf(char code) {
   const ColorKeyEntry& e = ColorKeyTable[ColorEntryOf(code)];
@@ -75,37 +76,32 @@ inline void SetImage(Skin& skin, const Picture& picture) {
 
 class SkinDevice : public ::testing::Test {
  protected:
+  SkinDevice() {
+    std::filesystem::create_directories(UserRoot());
+    std::filesystem::create_directories(root_.Path() / "bundled");
+  }
   void SetUp() override { StartDevice(240, 320); }
   void TearDown() override {
     ResetSkin();
     if (started_) DeviceStop();
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
 
   void StartDevice(int width, int height) {
     ResetSkin();
     if (started_) DeviceStop();
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "vexo-skin-XXXXXX").string();
-      ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-      root_ = pattern;
-      std::filesystem::create_directories(UserRoot());
-      std::filesystem::create_directories(root_ / "bundled");
-    }
     DeviceConfig config;
     config.host = HostKind::Headless;
     config.width = width;
     config.height = height;
     config.userRoot = UserRoot().string();
-    config.bundledRoot = (root_ / "bundled").string();
+    config.bundledRoot = (root_.Path() / "bundled").string();
     ASSERT_TRUE(DeviceStart(config));
     DeviceSetResources(ProgramResources());
     started_ = true;
   }
 
-  std::filesystem::path UserRoot() const { return root_ / "user"; }
-  std::filesystem::path Root() const { return root_; }
+  std::filesystem::path UserRoot() const { return root_.Path() / "user"; }
+  std::filesystem::path Root() const { return root_.Path(); }
 
   // Writes bytes to a file of the user's device root; `relative` uses '/'.
   void WriteFile(const std::string& relative, const std::string& bytes, bool executable = false) {
@@ -162,6 +158,6 @@ class SkinDevice : public ::testing::Test {
   Dictionary dictionary;
 
  private:
-  std::filesystem::path root_;
+  TempFolder root_{"vexo-skin"};
   bool started_ = false;
 };

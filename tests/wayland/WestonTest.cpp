@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "support/Spawn.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -135,17 +139,14 @@ class Weston : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"weston", "Xvfb", "xdotool", "xwd", "convert", "wl-copy", "wl-paste"})
       if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
-    std::string pattern = (fs::temp_directory_path() / "vexo-wayland-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    runtime_ = home_ + "/runtime";
+    runtime_ = Home() + "/runtime";
     ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
     // Everything here is private to the test: the compositor's socket, the program's
     // store and every configuration file that weston or the program might read.
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+    setenv("HOME", Home().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Home() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Home() + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (Home() + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
@@ -159,8 +160,9 @@ class Weston : public ::testing::Test {
       kill(*it, SIGTERM);
       Wait(*it, 3s);
     }
-    if (!home_.empty()) fs::remove_all(home_);
   }
+
+  std::string Home() const { return home_.Path().string(); }
 
   pid_t Keep(pid_t child) {
     if (child > 0) children_.push_back(child);
@@ -195,7 +197,7 @@ class Weston : public ::testing::Test {
                                      "--no-config",
                                      "--use-pixman",
                                      "--idle-time=0",
-                                     "--log=" + home_ + "/" + socket + ".log"};
+                                     "--log=" + Home() + "/" + socket + ".log"};
     if (backend == "x11-backend.so") {
       command.push_back("--width=" + std::to_string(OutputWidth));
       command.push_back("--height=" + std::to_string(OutputHeight));
@@ -203,7 +205,7 @@ class Weston : public ::testing::Test {
     ASSERT_GT(Keep(SpawnProgram(command, {nullptr, -1, true})), 0);
     std::string path = runtime_ + "/" + socket;
     for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(fs::exists(path)) << "weston did not start; see " << home_ << "/" << socket
+    ASSERT_TRUE(fs::exists(path)) << "weston did not start; see " << Home() << "/" << socket
                                   << ".log";
     if (backend == "x11-backend.so") {
       Finished found =
@@ -254,8 +256,8 @@ class Weston : public ::testing::Test {
   // The device screen as a headless run with a store of its own shows it after the
   // script's commands.
   Picture HeadlessScreen(const std::string& commands, int width, int height) {
-    std::string shot = home_ + "/headless.png";
-    std::string script = home_ + "/headless.script";
+    std::string shot = Home() + "/headless.png";
+    std::string script = Home() + "/headless.script";
     std::ofstream(script) << commands << "screenshot " << shot << "\n";
     Finished run = RunCommand({Program, "--headless", "--script", script});
     EXPECT_EQ(run.status, 0) << run.output;
@@ -349,7 +351,8 @@ class Weston : public ::testing::Test {
     return text.str();
   }
 
-  std::string home_, runtime_, display_, output_;
+  TempFolder home_{"vexo-wayland"};
+  std::string runtime_, display_, output_;
   std::vector<pid_t> children_;
 };
 
@@ -359,7 +362,7 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   StartWeston("x11-backend.so", SeatSocket);
   Picture portrait = HeadlessScreen("", 240, 320);
   ASSERT_EQ(portrait.width, 240);
-  std::string log = home_ + "/program.log";
+  std::string log = Home() + "/program.log";
   pid_t program = StartNative(log);
   ASSERT_GT(program, 0);
   auto origin = WaitForScreen(portrait);
@@ -385,8 +388,21 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   Forget(program);
   EXPECT_EQ(quit.status, 0);
   Finished next = RunCommand({Program, "--headless", "--registry",
-                              home_ + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+                              Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "123.\n");
+}
+
+// The locale's compose table is skipped without a word from xkbcommon (typed keys
+// still reach the window: TypingMenuClipboardAndQuitReachTheNativeWindow).
+TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
+  StartWeston("x11-backend.so", SeatSocket);
+  std::string log = Home() + "/compose.log";
+  pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
+  ASSERT_GT(program, 0);
+  Finished ended = Wait(program, 10s);
+  Forget(program);
+  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
 }
 
 TEST_F(Weston, F11TurnsTheNativeWindow) {
@@ -394,7 +410,7 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   Picture portrait = HeadlessScreen("", 240, 320);
   Picture landscape = HeadlessScreen("rotate\n", 320, 240);
   ASSERT_EQ(landscape.width, 320);
-  std::string log = home_ + "/program.log";
+  std::string log = Home() + "/program.log";
   pid_t program = StartNative(log);
   ASSERT_GT(program, 0);
   auto origin = WaitForScreen(portrait);
@@ -407,10 +423,32 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   Forget(program);
 }
 
-// Which display the program takes, and what it does when the compositor has no seat.
+// Which display the program takes, and what it does when the compositor has no seat
+// or the socket is no compositor's (one that closes each connection at once, one
+// that never answers, an X server's): SDL's Wayland driver would crash or wait for
+// ever there. A start that does not take a display ends within 2 s.
 TEST_F(Weston, DriverChoice) {
   StartWeston("x11-backend.so", SeatSocket);
   StartWeston("headless-backend.so", HeadlessSocket);
+  auto listening = [&](const std::string& name) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime_.c_str(),
+                  name.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd, 8), 0);
+    return fd;
+  };
+  int silent = listening("silent");
+  int closing = listening("closing");
+  std::thread closer([closing] {
+    for (int peer; (peer = accept(closing, nullptr, nullptr)) >= 0;) close(peer);
+  });
+  const std::string xSocket = "/tmp/.X11-unix/X" + display_.substr(1);
+  const char* noCompositor =
+      "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; run with --headless to use "
+      "it without a window\n";
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, const char*>> environment;
@@ -428,10 +466,27 @@ TEST_F(Weston, DriverChoice) {
        {{"WAYLAND_DISPLAY", HeadlessSocket}, {"SDL_VIDEODRIVER", "wayland"}},
        true,
        "vexocalc: the Wayland display has no seat; using the X display\n"},
+      {"a peer that closes at once",
+       {{"WAYLAND_DISPLAY", "closing"}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"a peer that never answers",
+       {{"WAYLAND_DISPLAY", "silent"}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"an X server's socket",
+       {{"WAYLAND_DISPLAY", xSocket.c_str()}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"Wayland asked for, a peer that never answers: X",
+       {{"WAYLAND_DISPLAY", "silent"}, {"SDL_VIDEODRIVER", "wayland"}},
+       true,
+       "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; using the X display\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string log = home_ + "/choice.log";
+    std::string log = Home() + "/choice.log";
+    auto started = std::chrono::steady_clock::now();
     pid_t program = StartProgram(c.environment, log);
     ASSERT_GT(program, 0);
     if (c.xWindow) {
@@ -442,10 +497,15 @@ TEST_F(Weston, DriverChoice) {
       EXPECT_EQ(Wait(program, 3s).status, 0);
     } else {
       Finished ended = Wait(program, 5s);
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
       EXPECT_FALSE(ended.signalled);
       EXPECT_EQ(ended.status, 1);
     }
     EXPECT_EQ(OwnLines(Read(log)), c.said);
     Forget(program);
   }
+  shutdown(closing, SHUT_RDWR);
+  close(closing);
+  closer.join();
+  close(silent);
 }

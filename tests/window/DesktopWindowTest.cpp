@@ -30,6 +30,7 @@
 #include "platform/Window.h"
 #include "shell/ProgramResources.h"
 #include "support/Spawn.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -141,10 +142,7 @@ class DesktopWindow : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under xvfb-run)";
     if (IsChild()) GTEST_SKIP() << "the second process runs only its own test";
-    std::string pattern = (fs::temp_directory_path() / "vexo-window-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    runtime_ = pattern;
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", Runtime().c_str(), 1);
 
     DeviceConfig config;
     config.host = HostKind::Desktop;
@@ -178,8 +176,9 @@ class DesktopWindow : public ::testing::Test {
     UnregisterClassW(ClassName, nullptr);
     if (started_) DeviceStop();
     unsetenv("XDG_RUNTIME_DIR");
-    if (!runtime_.empty()) fs::remove_all(runtime_);
   }
+
+  std::string Runtime() const { return runtime_.Path().string(); }
 
   // One round of the device: input that arrived, the messages it made (through the
   // accelerators, as the program's loop does) and the paints.
@@ -298,7 +297,7 @@ class DesktopWindow : public ::testing::Test {
 
   // Offers a text on an X selection through xclip, which answers until stopped.
   pid_t Offer(const std::string& selection, const std::string& text) {
-    std::string file = runtime_ + "/offer-" + selection + ".txt";
+    std::string file = Runtime() + "/offer-" + selection + ".txt";
     std::ofstream(file) << text;
     return Spawn({"xclip", "-quiet", "-selection", selection, "-i", file});
   }
@@ -308,7 +307,7 @@ class DesktopWindow : public ::testing::Test {
     waitpid(child, nullptr, 0);
   }
 
-  std::string runtime_;
+  TempFolder runtime_{"vexo-window"};
   bool started_ = false;
   HWND window_ = nullptr;
   HACCEL accelerators_ = nullptr;
@@ -579,7 +578,7 @@ TEST_F(DesktopWindow, ClipboardTextOfOtherProgramsIsRead) {
   const std::u16string texts[] = {u"42", u"\u22120,75 \u00FC", u"7 \U0001F600"};
   for (const std::u16string& text : texts) {
     SCOPED_TRACE(Utf8(text));
-    std::string file = runtime_ + "/offer.txt";
+    std::string file = Runtime() + "/offer.txt";
     std::ofstream(file) << Utf8(text);
     // xclip stays to answer requests until it is stopped.
     pid_t xclip = Spawn({"xclip", "-quiet", "-selection", "clipboard", "-i", file});
@@ -623,7 +622,7 @@ TEST_F(DesktopWindow, SleepKeepsServingTheClipboard) {
   std::memcpy(block, u"0,25", sizeof u"0,25");
   SetClipboardData(CF_UNICODETEXT, block);
   CloseClipboard();
-  std::string file = runtime_ + "/seen.txt";
+  std::string file = Runtime() + "/seen.txt";
   pid_t reader = Spawn({"sh", "-c", "xclip -o -selection clipboard > '" + file + "'"});
   ASSERT_GT(reader, 0);
   // Nothing but Sleep runs the device meanwhile: it must answer the reader.

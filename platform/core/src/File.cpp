@@ -5,7 +5,6 @@
 // first match in name order), in the user's root first, then in the bundled one,
 // then among the bundled single files the program named.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
-#include "platform/core/src/RegularFile.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -71,14 +70,15 @@ std::string Join(const std::string& folder, const std::string& name) {
   return path;
 }
 
+// Only what is the user's own counts as there (platform/core/src/OwnFiles.h).
 bool IsDirectory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && TrustedAsOwn(path, st);
 }
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && TrustedAsOwn(path, st);
 }
 
 // The host path of the longest leading run of components that exists under root,
@@ -121,16 +121,6 @@ Resolved ResolvePrefix(const std::string& root, const std::vector<std::u16string
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, struct stat* st) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 std::string DeviceHostPath(LPCWSTR devicePath) {
   if (!devicePath) return {};
   auto parts = Components(devicePath);
@@ -164,8 +154,7 @@ HANDLE CreateFileW(LPCWSTR devicePath, DWORD access, DWORD /*share*/, void* /*se
   if (access != GENERIC_READ || creation != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return INVALID_HANDLE_VALUE;
-  struct stat st;
-  int fd = OpenRegularFile(path, &st);
+  int fd = OpenOwnRegularFile(path);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   auto* file = new (std::nothrow) FileObject;
   if (!file) {

@@ -13,7 +13,6 @@
 // advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
 // position falls in. The run's box reaches from the leftmost ink (or the pen's start)
 // to the rightmost ink (or the pen's end), and is at least the face's cell tall.
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -28,13 +27,17 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/core/src/RuntimeLibrary.h"
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 #include "platform/drawing/src/FontCache.h"
 #include "platform/drawing/src/FontFileCache.h"
 #include "platform/drawing/src/GdiObjects.h"
@@ -101,6 +104,9 @@ struct FontObject {
 namespace {
 
 constexpr int MaxFontSize = 512;
+// Face files tried for one font before its texts go blank: a few broken ones are
+// passed over, but a FreeType that takes none is not walked through every font.
+constexpr int MaxFaceFileTries = 4;
 constexpr int DefaultEmAt96Dpi = 12;
 // Extents are held to this, so that sums of them stay in range.
 constexpr int64_t MaxExtent = INT32_MAX / 2;
@@ -125,6 +131,8 @@ struct Fontconfig {
   decltype(&FcConfigSubstitute) configSubstitute;
   decltype(&FcDefaultSubstitute) defaultSubstitute;
   decltype(&FcFontMatch) fontMatch;
+  decltype(&FcFontSort) fontSort;
+  decltype(&FcFontSetDestroy) fontSetDestroy;
 };
 
 const Fontconfig* LoadFontconfig() {
@@ -143,7 +151,9 @@ const Fontconfig* LoadFontconfig() {
                           library.Find(fc.patternGetInteger, "FcPatternGetInteger") &&
                           library.Find(fc.configSubstitute, "FcConfigSubstitute") &&
                           library.Find(fc.defaultSubstitute, "FcDefaultSubstitute") &&
-                          library.Find(fc.fontMatch, "FcFontMatch");
+                          library.Find(fc.fontMatch, "FcFontMatch") &&
+                          library.Find(fc.fontSort, "FcFontSort") &&
+                          library.Find(fc.fontSetDestroy, "FcFontSetDestroy");
     return complete ? &fc : nullptr;
   }();
   return loaded;
@@ -155,6 +165,7 @@ struct Cache {
   uint64_t generation = 1;
   std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, italic
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> faces;  // path, index, size
+  std::set<std::string> broken;  // face files that did not open as fonts in this run
 };
 
 Cache& TheCache() {
@@ -183,15 +194,54 @@ std::string FamilyOf(const LOGFONTW& lf) {
   return family.empty() ? "sans-serif" : family;
 }
 
-const FaceFile* FindFaceFile(const LOGFONTW& lf) {
-  Cache& cache = TheCache();
+using FaceKey = std::tuple<std::string, int, int>;  // family, weight, italic
+
+FaceKey KeyOf(const LOGFONTW& lf) {
   // The OpenType weight fontconfig is asked for: regular by default, bold from 600.
   int weight = lf.lfWeight >= 600 ? 700 : lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
-  auto key = std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
+  return std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
+}
+
+FaceFile FileOf(const Fontconfig& fc, FcPattern* font) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  FaceFile found;
+  if (fc.patternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file) {
+    found.path = reinterpret_cast<const char*>(file);
+    if (fc.patternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+  }
+  return found;
+}
+
+// The best face file for the pattern that has not failed to open in this run.
+FaceFile BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
+  const std::set<std::string>& broken = TheCache().broken;
+  FcResult result = FcResultNoMatch;
+  FaceFile found;
+  if (FcPattern* match = fc.fontMatch(nullptr, pattern, &result)) {
+    found = FileOf(fc, match);
+    fc.patternDestroy(match);
+  }
+  if (!broken.count(found.path)) return found;
+  // The next choices, best first.
+  FcFontSet* set = fc.fontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  found = FaceFile{};
+  for (int i = 0; set && i < set->nfont && found.path.empty(); ++i) {
+    found = FileOf(fc, set->fonts[i]);
+    if (broken.count(found.path)) found = FaceFile{};
+  }
+  if (set) fc.fontSetDestroy(set);
+  return found;
+}
+
+const FaceFile* FindFaceFile(const LOGFONTW& lf) {
+  Cache& cache = TheCache();
+  const FaceKey key = KeyOf(lf);
+  const auto& [family, weight, italic] = key;
   if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
-  const std::string request =
-      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(std::get<2>(key));
-  if (FaceChoice remembered; RecallFaceChoice(request, &remembered))
+  const std::string request = family + "/" + std::to_string(weight) + "/" + std::to_string(italic);
+  if (FaceChoice remembered;
+      RecallFaceChoice(request, &remembered) && !cache.broken.count(remembered.path))
     return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
 
   const Fontconfig* fc = LoadFontconfig();
@@ -205,28 +255,29 @@ const FaceFile* FindFaceFile(const LOGFONTW& lf) {
   }
   FcPattern* pattern = fc->patternCreate();
   if (!pattern) return nullptr;
-  fc->patternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
+  fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   fc->patternAddInteger(pattern, FC_WEIGHT, fc->weightFromOpenType(weight));
-  fc->patternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc->patternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   fc->patternAddBool(pattern, FC_SCALABLE, FcTrue);
   fc->configSubstitute(nullptr, pattern, FcMatchPattern);
   fc->defaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = fc->fontMatch(nullptr, pattern, &result);
+  FaceFile found = BestUnbroken(*fc, pattern);
   fc->patternDestroy(pattern);
-  if (!match) return nullptr;
-  FcChar8* file = nullptr;
-  int index = 0;
-  FaceFile found;
-  if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-    found.path = reinterpret_cast<const char*>(file);
-    if (fc->patternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
-  }
-  fc->patternDestroy(match);
   if (found.path.empty()) return nullptr;
   RememberFaceChoice(request, FaceChoice{found.path, found.index});
   return &cache.files.emplace(key, found).first->second;
+}
+
+// A face file that does not open as a font (cut, replaced, unreadable) is said once
+// and passed over for the rest of the run: the next choice takes its place, in the
+// font-file cache too.
+void PassOver(const LOGFONTW& lf, const FaceFile& file) {
+  Cache& cache = TheCache();
+  if (cache.broken.insert(file.path).second)
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the font file %s does not open as a font; using the next one\n",
+                file.path.c_str());
+  cache.files.erase(KeyOf(lf));
 }
 
 constexpr FT_Pos Floor(FT_Pos value) { return value & -64; }
@@ -241,9 +292,9 @@ Face* OpenFace(const FaceFile& file, int size) {
     return nullptr;
   }
   auto face = std::make_unique<Face>();
-  face->fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (face->fd < 0 || fstat(face->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  face->fd = OpenRegularFile(file.path, &st);
+  if (face->fd < 0) return nullptr;
   face->stream.size = (unsigned long)st.st_size;
   face->stream.descriptor.value = face->fd;
   face->stream.read = ReadFace;
@@ -312,11 +363,16 @@ Face* FaceOf(FontObject& font) {
   const LONG height = font.logfont.lfHeight;
   int dpi = height == 0 ? CurrentScreen().dpi : 0;
   if (font.face && font.generation == cache.generation && font.dpi == dpi) return font.face;
-  const FaceFile* file = FindFaceFile(font.logfont);
-  if (!file) return nullptr;
   int64_t size = height < 0 ? -int64_t(height) : height > 0 ? height : DefaultFontSize(dpi);
   size = std::clamp<int64_t>(size, 1, MaxFontSize);
-  Face* face = OpenFace(*file, int(size));
+  Face* face = nullptr;
+  const FaceFile* file = nullptr;
+  for (int tries = 0; !face && tries < MaxFaceFileTries; ++tries) {
+    if (file = FindFaceFile(font.logfont); !file) return nullptr;
+    face = OpenFace(*file, int(size));
+    if (!face && !cache.freetype) return nullptr;  // FreeType itself did not start
+    if (!face) PassOver(font.logfont, *file);
+  }
   if (face && height > 0) {
     // A positive height is the cell; the em that gives that cell is smaller.
     int cell = face->height;
@@ -471,6 +527,7 @@ void FontCacheClear() {
   Cache& cache = TheCache();
   cache.faces.clear();
   cache.files.clear();
+  cache.broken.clear();
   ++cache.generation;
   if (cache.freetype) {
     FT_Done_FreeType(cache.freetype);

@@ -9,6 +9,7 @@
 
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
@@ -31,21 +32,15 @@ Choices& TheChoices() {
   return *choices;
 }
 
-std::string HomeFolder(const char* variable, const char* fallback) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + fallback;
-}
-
 // What fontconfig reads before it can answer: its configuration files and folders
 // and its caches. Installing a font (fc-cache) or changing a rule moves one of them.
 std::string FontconfigFingerprint() {
   if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") ||
       std::getenv("FONTCONFIG_SYSROOT"))
     return "";  // a configuration chosen for this run: always ask fontconfig
-  const std::string config = HomeFolder("XDG_CONFIG_HOME", "/.config") + "/fontconfig";
-  const std::string cache = HomeFolder("XDG_CACHE_HOME", "/.cache") + "/fontconfig";
-  const std::string home = HomeFolder("HOME", "");
+  const std::string config = UserConfigFolder() + "/fontconfig";
+  const std::string cache = UserCacheHome() + "/fontconfig";
+  const std::string home = UserHomeFolder();
   const std::string watched[] = {"/etc/fonts",
                                  "/etc/fonts/fonts.conf",
                                  "/etc/fonts/conf.d",

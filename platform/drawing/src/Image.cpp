@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/src/RegularFile.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/ImageCodecs.h"
 #include "platform/File.h"
@@ -329,7 +329,9 @@ bool SHImageFileStamp(LPCWSTR devicePath, ImageFileStamp* stamp) {
   *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !TrustedAsOwn(path, st))
+    return false;
   *stamp = StampOf(path, st);
   return true;
 }
@@ -339,7 +341,7 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return nullptr;
   struct stat st;
-  int fd = OpenRegularFile(path, &st);
+  int fd = OpenOwnRegularFile(path, &st);
   if (fd < 0) return nullptr;
   // Taken before decoding: a write while the decoder reads changes the file's stamp.
   if (stamp) *stamp = StampOf(path, st);

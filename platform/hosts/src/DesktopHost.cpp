@@ -3,10 +3,11 @@
 // SDL's message box and a short tone for the beep (platform/hosts/src/Beep.h).
 //
 // Keys of the window itself (not the device's) are one table, KeyTable: the
-// desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
-// a quarter turn, F2 outlines the keys on the face for skin authors. Ctrl, left Alt
-// and Super never type a character; AltGr does, as layouts need it. A middle click
-// pastes the primary selection, as X programs do, and Copy offers its text there too.
+// desktop's Copy and Paste keys; F10, Escape, Up, Down, Home and End for the menu
+// (Return and Space reach it as characters); F11 turns the device a quarter turn, F2
+// outlines the keys on the face for skin authors. Ctrl, left Alt and Super never
+// type a character; AltGr does, as layouts need it. A middle click pastes the primary
+// selection, as X programs do, and Copy offers its text there too.
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
@@ -536,6 +537,7 @@ class DesktopHost final : public Host {
         InputKeyDown(WORD(row->value + (key.keysym.sym - row->first)), true);
         break;
       case KeyAction::Character: InputChar(char16_t(row->value)); break;
+      case KeyAction::Key: InputKeyDown(row->value, false); break;
       case KeyAction::Copy: RunCommand(HandedDesktopCommands().copy); break;
       case KeyAction::Paste: RunCommand(HandedDesktopCommands().paste); break;
       case KeyAction::OpenMenu:

@@ -10,11 +10,15 @@ bool WaylandClient::Open() {
          find(dispatchQueuePending, "wl_display_dispatch_queue_pending") &&
          find(createQueue, "wl_display_create_queue") &&
          find(destroyQueue, "wl_event_queue_destroy") && find(flush, "wl_display_flush") &&
+         find(getFd, "wl_display_get_fd") && find(prepareRead, "wl_display_prepare_read") &&
+         find(readEvents, "wl_display_read_events") && find(cancelRead, "wl_display_cancel_read") &&
+         find(dispatchPending, "wl_display_dispatch_pending") &&
          find(marshalFlags, "wl_proxy_marshal_flags") && find(getVersion, "wl_proxy_get_version") &&
          find(addListener, "wl_proxy_add_listener") && find(destroy, "wl_proxy_destroy") &&
          find(createWrapper, "wl_proxy_create_wrapper") &&
          find(destroyWrapper, "wl_proxy_wrapper_destroy") && find(setQueue, "wl_proxy_set_queue") &&
          find(registryInterface, "wl_registry_interface") &&
+         find(callbackInterface, "wl_callback_interface") &&
          find(shmInterface, "wl_shm_interface") &&
          find(shmPoolInterface, "wl_shm_pool_interface") &&
          find(bufferInterface, "wl_buffer_interface");

@@ -20,6 +20,11 @@ struct WaylandClient {
   decltype(&wl_display_create_queue) createQueue = nullptr;
   decltype(&wl_event_queue_destroy) destroyQueue = nullptr;
   decltype(&wl_display_flush) flush = nullptr;
+  decltype(&wl_display_get_fd) getFd = nullptr;
+  decltype(&wl_display_prepare_read) prepareRead = nullptr;
+  decltype(&wl_display_read_events) readEvents = nullptr;
+  decltype(&wl_display_cancel_read) cancelRead = nullptr;
+  decltype(&wl_display_dispatch_pending) dispatchPending = nullptr;
   decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
   decltype(&wl_proxy_get_version) getVersion = nullptr;
   decltype(&wl_proxy_add_listener) addListener = nullptr;
@@ -28,6 +33,7 @@ struct WaylandClient {
   decltype(&wl_proxy_wrapper_destroy) destroyWrapper = nullptr;
   decltype(&wl_proxy_set_queue) setQueue = nullptr;
   const wl_interface* registryInterface = nullptr;
+  const wl_interface* callbackInterface = nullptr;
   const wl_interface* shmInterface = nullptr;
   const wl_interface* shmPoolInterface = nullptr;
   const wl_interface* bufferInterface = nullptr;

@@ -104,8 +104,7 @@ void InputStylus(UINT message, int x, int y) {
 
 void InputChar(char16_t unit) {
   if (!Started()) return;
-  if (unit == 0x1B && ShellTakesKey(VK_ESCAPE)) return;
-  if (ShellMenuIsOpen()) return;
+  if (ShellTakesChar(unit)) return;
   if (HWND target = ForegroundWindow()) PostInputMessage(target, WM_CHAR, unit, 1, false);
 }
 

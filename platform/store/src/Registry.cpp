@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/store/src/RegistryReset.h"
 #include "platform/store/src/StoreFile.h"
@@ -122,7 +123,7 @@ void DropCurrent(Registry& r) {
 
 std::shared_ptr<Store> CurrentStore() {
   Registry& r = TheRegistry();
-  const std::string& wanted = DeviceConfiguration().registryFile;
+  const std::string wanted = StoreFileInUse(DeviceConfiguration().registryFile);
   if (r.current && r.current->pid == getpid() && r.current->path == wanted && SameFile(*r.current))
     return r.current;
   DropCurrent(r);

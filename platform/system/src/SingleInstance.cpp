@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/core/src/StderrLine.h"
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 #include "platform/windows/src/WindowTree.h"
 
@@ -112,7 +114,35 @@ bool IsPrivateFolderOfOurs(const std::string& folder, bool mend) {
   return ours;
 }
 
-// Makes each missing folder of path with mode 0700.
+// What stands at a name in the private folder in place of what this runtime makes
+// there (a file of kind, the user's own), or "" when nothing does.
+std::string InTheWay(const std::string& path, mode_t kind) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "";
+  if ((st.st_mode & S_IFMT) == kind)
+    return st.st_uid == getuid() ? "" : "it belongs to uid " + std::to_string(st.st_uid);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  return kind == S_IFSOCK ? "it is not a socket" : "it is not a regular file";
+}
+
+// Takes a name of the private folder (the user's own) back from whatever stands
+// there (a stale lock or socket of this program's does not); said each time, as a
+// planted name would otherwise keep a second start from finding this one without a
+// word.
+bool TakeBack(const std::string& path, mode_t kind) {
+  std::string why = InTheWay(path, kind);
+  if (why.empty()) return true;
+  std::error_code failed;
+  std::filesystem::remove_all(path, failed);
+  SayOnStderr(state.program, "%s is in the way of the single instance (%s); %s\n", path.c_str(),
+              why.c_str(),
+              failed ? "it cannot be removed, so this calculator runs without looking for "
+                       "another one"
+                     : "it was removed");
+  return !failed;
+}
+
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
@@ -129,12 +159,8 @@ std::string ReadRecord(const std::string& record) {
 
 // The folder recorded in the cache, or a new one made by mkdtemp and recorded.
 std::string RecordedFolder() {
-  std::string cache;
-  if (const char* xdg = Env("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    cache = xdg;
-  else if (const char* home = Env("HOME"); home && home[0] == '/')
-    cache = std::string(home) + "/.cache";
-  else
+  const std::string cache = UserCacheHome();
+  if (cache.empty())
     return NoFolder(
         "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
         "record a private one in");
@@ -173,9 +199,9 @@ std::string RecordedFolder() {
 std::string PrivateFolder() {
   // Without a name the folder would be the runtime folder itself, shared by all.
   if (state.program.empty()) return NoFolder("the program has no name to keep a private folder by");
-  const char* runtime = Env("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return RecordedFolder();
-  std::string folder = std::string(runtime) + "/" + state.program;
+  const std::string runtime = UserRuntimeFolder();
+  if (runtime.empty()) return RecordedFolder();
+  std::string folder = runtime + "/" + state.program;
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
     ReportOnce(folder + " is not a private folder of this user");
@@ -399,10 +425,15 @@ bool SingleInstanceListen() {
   if (socketPath.empty()) return false;
   sockaddr_un address = AddressOf(socketPath);
 
-  int lockFd =
-      open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string lockPath = socketPath + ".lock";
+  if (!TakeBack(lockPath, S_IFREG)) return false;
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd < 0) return false;
   if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // another live instance listens
+    close(lockFd);
+    return false;
+  }
+  if (!TakeBack(socketPath, S_IFSOCK)) {
     close(lockFd);
     return false;
   }

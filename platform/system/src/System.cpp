@@ -15,6 +15,7 @@
 
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/System.h"
@@ -132,7 +133,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void*, void*, BOOL,
   std::string path = DeviceHostPath(application);
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      access(path.c_str(), X_OK) != 0)
+      !TrustedAsOwn(path, info) || access(path.c_str(), X_OK) != 0)
     return FALSE;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv{path.data()};
