@@ -29,7 +29,7 @@ int Check(std::vector<std::string> args, std::string* out) {
 
 std::vector<std::string> WithDictionaries() {
   std::vector<std::string> args;
-  for (const char* language : {"de", "fr", "es", "nl"})
+  for (const char* language : {"de", "fr", "es", "nl", "ja", "ar"})
     args.insert(
         args.end(),
         {"--dictionary",
@@ -76,7 +76,7 @@ TEST(SkinCommand, TheBundledSkinsPassWithEverySampleDictionary) {
   std::vector<std::string> args = WithDictionaries();
   for (const fs::directory_entry& entry : fs::directory_iterator(Data / "device/Windows"))
     if (entry.path().extension() == ".gif") args.push_back(entry.path().string());
-  ASSERT_EQ(args.size(), 8u + 6u);
+  ASSERT_EQ(args.size(), 12u + 6u);
   std::string out;
   EXPECT_EQ(Check(args, &out), 0) << out;
   size_t fits = 0;
