@@ -80,7 +80,7 @@ TEST(SkinCommand, TheBundledSkinsPassWithEverySampleDictionary) {
   std::string out;
   EXPECT_EQ(Check(args, &out), 0) << out;
   size_t fits = 0;
-  for (size_t at = 0; (at = out.find("15 messages fit whole", at)) != std::string::npos; ++at)
+  for (size_t at = 0; (at = out.find("21 messages fit whole", at)) != std::string::npos; ++at)
     ++fits;
   EXPECT_EQ(fits, 6u) << out;
 }

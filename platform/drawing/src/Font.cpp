@@ -9,10 +9,11 @@
 // blended in the text colour by their coverage; with OPAQUE the text's cell box is
 // first filled with the background colour.
 //
-// A run is laid out left to right, one glyph for each code point: the hinted
-// advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
-// position falls in. The run's box reaches from the leftmost ink (or the pen's start)
-// to the rightmost ink (or the pen's end), and is at least the face's cell tall.
+// A run is laid out left to right, one glyph for each code point at the hinted
+// advances (a character the face lacks from a fallback face, FontFallback.h; a
+// text that needs shaping as TextShaping.h lays it out), each glyph's bitmap at the
+// whole pixel its pen position falls in. The run's box reaches from the leftmost ink (or the pen's
+// start) to the rightmost ink (or the pen's end), and is at least the face's cell tall.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
