@@ -56,6 +56,7 @@ bool StartDevice(const DeviceConfig& config) {
 void ResetProgramState() {
   Engine.Reset();
   TheDictionary.pairs.Clear();
+  TheDictionary.pairsNotRead = 0;
   DpiX = DpiY = 0;
   MenuBar = nullptr;
   PressedKey = 0;

@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
+#include "platform/Image.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
@@ -66,6 +67,13 @@ void SayWhatWasTried(const Text& path) {
   if (host.empty()) {
     std::fprintf(stderr, "vexocalc: the skin path %s leads outside the device folder\n",
                  ToUtf8(path).c_str());
+  } else if (int64_t width = 0, height = 0;
+             SHImageFileSize(path.c_str(), &width, &height) && !ImageWithinLimits(width, height)) {
+    std::fprintf(stderr,
+                 "vexocalc: the skin file tried, %s, is %lld x %lld pixels, above the limit of "
+                 "%ld megapixels (%ld pixels, at most %d on a side)\n",
+                 host.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+                 MaxImagePixels / (1024 * 1024), MaxImagePixels, MaxImageSide);
   } else if (stat(host.c_str(), &info) == 0) {
     std::fprintf(stderr, "vexocalc: the skin file tried, %s, is not a picture this program reads\n",
                  host.c_str());
@@ -78,6 +86,15 @@ void SayWhatWasTried(const Text& path) {
   std::fprintf(stderr,
                "vexocalc: to go back to the bundled skins: vexocalc settings reset SkinFolder; "
                "vexocalc settings reset FileType\n");
+}
+
+// A dictionary cut at its limit still translates; its author learns what it left out.
+void SayPairsNotRead() {
+  if (TheDictionary.pairsNotRead == 0) return;
+  std::fprintf(stderr,
+               "vexocalc: the dictionary holds more pairs than the limit of %d; the %lld after "
+               "them were not read\n",
+               Dictionary::MaxPairs, static_cast<long long>(TheDictionary.pairsNotRead));
 }
 
 }  // namespace
@@ -132,6 +149,7 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   FaceBackground = {};
   Instance = instance;
   LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
+  SayPairsNotRead();
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);

@@ -594,4 +594,24 @@ TEST_F(RegistryTest, AWriteRolledBackIsWrittenAgain) {
   EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{6, 0, 0, 0}}));
 }
 
+// The engine's save, six values and a flush, again and again: the store's log is
+// folded back into it every few saves and never grows beyond a few pages.
+TEST_F(RegistryTest, TheLogStaysAFewPagesLongOverManySaves) {
+  constexpr uintmax_t PageFrame = 24 + 4096, Bound = 32 + 10 * PageFrame;
+  const fs::path log = StorePath().string() + "-wal";
+  HKEY key = Create(u"Software\\Test");
+  uintmax_t longest = 0;
+  for (int save = 0; save < 300; ++save) {
+    for (const char16_t* name : {u"Cur", u"Mem", u"Op", u"Pend", u"Flags", u"Entry"}) {
+      Bytes value(8, BYTE(save));
+      value[0] = BYTE(name[0]);
+      ASSERT_EQ(Set(key, name, REG_BINARY, value), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    longest = std::max(longest, fs::file_size(log));
+  }
+  RegCloseKey(key);
+  EXPECT_LE(longest, Bound);
+}
+
 }  // namespace

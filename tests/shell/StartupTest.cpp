@@ -175,6 +175,44 @@ TEST_F(SkinFailureTest, AFileThatIsNoPictureIsNamedAsSuch) {
   DeviceStop();
 }
 
+// Headers alone: the size is refused before anything would be decoded.
+TEST_F(SkinFailureTest, APictureAboveTheLimitIsNamedWithItsSizeAndTheLimit) {
+  const std::string png(
+      "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x13\x88\0\0\x13\x88\x08\x02\0\0\0"
+      "crc.\0\0\0\0IEND\xAE\x42\x60\x82",
+      45);
+  const std::string gif("GIF89a\x88\x13\x88\x13\0\0\0;", 14);
+  for (const std::string& picture : {png, gif}) {
+    ASSERT_TRUE(StartDevice(NoSkin()));
+    std::ofstream(TempDir() + "/Windows/VexoCalc_P.gif", std::ios::binary) << picture;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSkinOrQuit());
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/Windows/VexoCalc_P.gif, is 5000 x 5000 pixels, above the limit of 16 "
+                        "megapixels (16777216 pixels, at most 16384 on a side)\n"),
+              std::string::npos)
+        << said;
+    DeviceStop();
+  }
+}
+
+TEST_F(StartupTest, ADictionaryCutAtItsLimitSaysHowManyPairsWereNotRead) {
+  DeviceConfig config = Config();
+  config.userRoot = TempDir();
+  std::filesystem::create_directories(TempDir() + "/Windows");
+  std::ofstream dictionary(TempDir() + "/Windows/Calculator_eng.txt", std::ios::binary);
+  for (int i = 0; i < Dictionary::MaxPairs + 3; ++i) dictionary << "k" << i << "|v\r\n";
+  dictionary << "Edit|Rechnen\r\n";
+  dictionary.close();
+  ::testing::internal::CaptureStderr();
+  Start(config);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "vexocalc: the dictionary holds more pairs than the limit of 65536; the 4 after them "
+            "were not read\n");
+  EXPECT_EQ(Run("menubar\n"), "Edit\n");
+}
+
 TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
   struct Case {
     const char* registry;

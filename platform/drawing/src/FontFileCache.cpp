@@ -127,12 +127,17 @@ bool RecallFaceChoice(const std::string& request, FaceChoice* choice) {
 }
 
 void RememberFaceChoice(const std::string& request, const FaceChoice& choice) {
+  RememberFaceChoices({{request, choice}});
+}
+
+void RememberFaceChoices(const std::vector<std::pair<std::string, FaceChoice>>& learnt) {
   Choices& choices = TheChoices();
   if (!choices.read || choices.folder != CacheFolder()) ReadChoices(choices);
-  if (choices.fingerprint.empty() || request.find_first_of("\t\n") != std::string::npos ||
-      choice.path.find('\n') != std::string::npos)
-    return;
-  choices.entries[request] = choice;
+  if (choices.fingerprint.empty() || learnt.empty()) return;
+  for (const auto& [request, choice] : learnt)
+    if (request.find_first_of("\t\n") == std::string::npos &&
+        choice.path.find('\n') == std::string::npos)
+      choices.entries[request] = choice;
   WriteChoices(choices);
 }
 

@@ -85,14 +85,14 @@ std::vector<float> Tone() {
 
 Beeper::~Beeper() { Stop(); }
 
-void Beeper::Play() {
+bool Beeper::Play() {
   Reap();
-  if (noDevice_) return;
-  Stop();
+  if (noDevice_ || child_ > 0) return false;
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) PlayToneAndExit(parent);
   child_ = child;
+  return child > 0;
 }
 
 void Beeper::Stop() {

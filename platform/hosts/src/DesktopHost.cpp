@@ -49,7 +49,7 @@
 namespace {
 
 constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
-constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard
+constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard, looks for input
 
 void RunCommand(UINT command) {
   if (command) InputMenuCommand(WORD(command));
@@ -146,19 +146,10 @@ class DesktopHost final : public Host {
     // the host's: SDL keeps the memory of its own queue at its longest for the run,
     // each entry with room for a window-system message, and keys typed faster than
     // they are taken (each is held) would grow it.
+    // The pause ends once one of them is input (the next typed key ends a key's hold).
     uint64_t end = NowMs() + ms;
-    for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-      if (videoUp_) {
-        SDL_PumpEvents();
-        // A window-system message lives in SDL's entry: it and all after it stay there.
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-               event.type != SDL_SYSWMEVENT &&
-               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-          held_.push_back(event);
-      }
+    for (uint64_t now = NowMs(); now < end && !HoldEvents(); now = NowMs())
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
-    }
   }
 
   int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
@@ -465,6 +456,35 @@ class DesktopHost final : public Host {
     int deviceX = 0, deviceY = 0;
     ToDevice(x, y, &deviceX, &deviceY);
     InputStylus(message, deviceX, deviceY);
+  }
+
+  // Moves the events SDL has read into held_; true when input waits among them. A
+  // window-system message lives in SDL's entry: it (the window's destruction, a
+  // close) and all after it stay there.
+  bool HoldEvents() {
+    if (!videoUp_) return false;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type == SDL_SYSWMEVENT) return true;
+      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+      held_.push_back(event);
+    }
+    return std::any_of(held_.begin(), held_.end(), IsInput);
+  }
+
+  // Whether Handle turns the event into device input. A key's release is no input
+  // (SDL queues none): a key pressed alone keeps its whole hold.
+  static bool IsInput(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_TEXTINPUT:
+      case SDL_QUIT: return true;
+      case SDL_KEYDOWN: return FindBinding(event.key.keysym) != nullptr;
+      case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_CLOSE;
+      default: return false;
+    }
   }
 
   void Handle(const SDL_Event& event) {

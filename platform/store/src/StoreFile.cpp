@@ -266,6 +266,9 @@ OpenOutcome SetUp(Store& store, std::string& why) {
   std::string mode;
   if (!store.path.empty() && !store.readOnly) {
     int rc = QueryText(store.db, "PRAGMA journal_mode=WAL", mode);
+    // A save logs about a page: folded back every eight (its sync once in eight saves).
+    if (rc == SQLITE_OK)
+      rc = Exec(store.db, "PRAGMA wal_autocheckpoint=8; PRAGMA journal_size_limit=40960");
     if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
   }
   // Each commit reaches the disk before RegFlushKey returns.

@@ -23,6 +23,7 @@
 #include "platform/system/src/SystemParts.h"
 #include "platform/Utf8.h"
 #include "platform/Window.h"
+#include "platform/windows/src/MessageQueue.h"
 #include "platform/windows/src/ScreenComposition.h"
 #include "platform/windows/src/WindowTree.h"
 
@@ -108,7 +109,11 @@ BOOL MessageBeep(UINT type) {
   return TRUE;
 }
 
+// A pause gives way to input: a typed key's hold ends as soon as the next key, a
+// tap, a command or a close is waiting, so a burst of keys runs as fast as it was
+// typed, in its order, and a key let go stops repeating at once.
 void Sleep(DWORD milliseconds) {
+  if (InputMessageWaiting()) return;
   PresentIfChanged();  // what was painted shows for the whole pause
   CurrentHost().Sleep(milliseconds);
 }

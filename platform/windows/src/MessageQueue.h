@@ -10,6 +10,7 @@
 bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
 int64_t MillisecondsToNextTimer();  // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
+bool InputMessageWaiting();  // a message of PostInputMessage not yet taken
 // Where the stylus was last, in screen pixels: the point of every message made here.
 POINT LastInputPoint();
 // A window goes away: its timers with it.
