@@ -14,8 +14,6 @@
 // text that needs shaping as TextShaping.h lays it out), each glyph's bitmap at the
 // whole pixel its pen position falls in. The run's box reaches from the leftmost ink (or the pen's
 // start) to the rightmost ink (or the pen's end), and is at least the face's cell tall.
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -26,7 +24,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -34,11 +31,14 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/OwnFiles.h"
+#include "platform/core/src/RuntimeLibrary.h"
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 #include "platform/drawing/src/FontCache.h"
 #include "platform/drawing/src/FontFace.h"
 #include "platform/drawing/src/FontFallback.h"
@@ -115,33 +115,27 @@ struct Fontconfig {
 
 const Fontconfig* LoadFontconfig() {
   static const Fontconfig* loaded = []() -> const Fontconfig* {
-    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    static const RuntimeLibrary library("libfontconfig.so.1", RuntimeLibrary::Load::Now,
+                                        RuntimeLibrary::Keep::ForTheProcess);
     static Fontconfig fc;
-    bool complete = true;
-    auto find = [&](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function;
-    };
-    find(fc.init, "FcInit");
-    find(fc.weightFromOpenType, "FcWeightFromOpenType");
-    find(fc.patternCreate, "FcPatternCreate");
-    find(fc.patternDestroy, "FcPatternDestroy");
-    find(fc.patternAddString, "FcPatternAddString");
-    find(fc.patternAddInteger, "FcPatternAddInteger");
-    find(fc.patternAddBool, "FcPatternAddBool");
-    find(fc.patternGetString, "FcPatternGetString");
-    find(fc.patternGetInteger, "FcPatternGetInteger");
-    find(fc.configSubstitute, "FcConfigSubstitute");
-    find(fc.defaultSubstitute, "FcDefaultSubstitute");
-    find(fc.fontMatch, "FcFontMatch");
-    find(fc.fontSort, "FcFontSort");
-    find(fc.fontSetDestroy, "FcFontSetDestroy");
-    find(fc.charSetCreate, "FcCharSetCreate");
-    find(fc.charSetAddChar, "FcCharSetAddChar");
-    find(fc.charSetDestroy, "FcCharSetDestroy");
-    find(fc.patternAddCharSet, "FcPatternAddCharSet");
+    const bool complete = library.Find(fc.init, "FcInit") &&
+                          library.Find(fc.weightFromOpenType, "FcWeightFromOpenType") &&
+                          library.Find(fc.patternCreate, "FcPatternCreate") &&
+                          library.Find(fc.patternDestroy, "FcPatternDestroy") &&
+                          library.Find(fc.patternAddString, "FcPatternAddString") &&
+                          library.Find(fc.patternAddInteger, "FcPatternAddInteger") &&
+                          library.Find(fc.patternAddBool, "FcPatternAddBool") &&
+                          library.Find(fc.patternGetString, "FcPatternGetString") &&
+                          library.Find(fc.patternGetInteger, "FcPatternGetInteger") &&
+                          library.Find(fc.configSubstitute, "FcConfigSubstitute") &&
+                          library.Find(fc.defaultSubstitute, "FcDefaultSubstitute") &&
+                          library.Find(fc.fontMatch, "FcFontMatch") &&
+                          library.Find(fc.fontSort, "FcFontSort") &&
+                          library.Find(fc.fontSetDestroy, "FcFontSetDestroy") &&
+                          library.Find(fc.charSetCreate, "FcCharSetCreate") &&
+                          library.Find(fc.charSetAddChar, "FcCharSetAddChar") &&
+                          library.Find(fc.charSetDestroy, "FcCharSetDestroy") &&
+                          library.Find(fc.patternAddCharSet, "FcPatternAddCharSet");
     return complete ? &fc : nullptr;
   }();
   return loaded;
@@ -285,8 +279,9 @@ const FaceFile* FindFaceFile(const LOGFONTW& lf) {
 void PassOver(const LOGFONTW& lf, const FaceFile& file) {
   Cache& cache = TheCache();
   if (cache.broken.insert(file.path).second)
-    std::fprintf(stderr, "vexocalc: the font file %s does not open as a font; using the next one\n",
-                 file.path.c_str());
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the font file %s does not open as a font; using the next one\n",
+                file.path.c_str());
   cache.files.erase(KeyOf(lf));
 }
 
@@ -302,9 +297,9 @@ Face* OpenFace(const FaceFile& file, int size) {
     return nullptr;
   }
   auto face = std::make_unique<Face>();
-  face->fd = open(file.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
-  if (face->fd < 0 || fstat(face->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  face->fd = OpenRegularFile(file.path, &st);
+  if (face->fd < 0) return nullptr;
   face->stream.size = (unsigned long)st.st_size;
   face->stream.descriptor.value = face->fd;
   face->stream.read = ReadFace;

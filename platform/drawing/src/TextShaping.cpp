@@ -1,14 +1,14 @@
 #include "platform/drawing/src/TextShaping.h"
 
-#include <dlfcn.h>
 #include <fribidi.h>
 #include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
+
+#include "platform/core/src/RuntimeLibrary.h"
 
 namespace {
 
@@ -57,15 +57,16 @@ struct Shaper {
 
 const Shaper* LoadShaper() {
   static const Shaper* loaded = []() -> const Shaper* {
-    void* fribidi = dlopen("libfribidi.so.0", RTLD_NOW | RTLD_LOCAL);
-    void* harfbuzz = fribidi ? dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (!harfbuzz) return nullptr;
+    static const RuntimeLibrary fribidi("libfribidi.so.0", RuntimeLibrary::Load::Now,
+                                        RuntimeLibrary::Keep::ForTheProcess);
+    if (!fribidi.Loaded()) return nullptr;
+    static const RuntimeLibrary harfbuzz("libharfbuzz.so.0", RuntimeLibrary::Load::Now,
+                                         RuntimeLibrary::Keep::ForTheProcess);
+    if (!harfbuzz.Loaded()) return nullptr;
     static Shaper s;
     bool complete = true;
-    auto find = [&](void* library, auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function;
+    auto find = [&complete](const RuntimeLibrary& library, auto& function, const char* name) {
+      complete = library.Find(function, name) && complete;
     };
     find(fribidi, s.bidiTypes, "fribidi_get_bidi_types");
     find(fribidi, s.bracketTypes, "fribidi_get_bracket_types");
