@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "engine/CalcEngine.h"
 #include "localization/Dictionary.h"
@@ -40,11 +41,16 @@ std::string UserCacheFolder() {
   return cache.empty() ? cache : cache + "/vexocalc";
 }
 
+std::string DefaultRegistryFile() {
+  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
+  std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
+}
+
 bool StartDevice(const DeviceConfig& config) {
-  if (!DeviceStart(config)) return false;
-  DeviceSetResources(ProgramResources());
+  if (!StartDeviceAsProgram(config)) return false;
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
-  DeviceSetAccessibleSource(DescribeFace, {"Vexo Calculator", "Vexo"});
+  DeviceSetAccessibleSource(DescribeFace);
   Instance = GetModuleHandleW(nullptr);
   return true;
 }

@@ -28,3 +28,6 @@ void ResetProgramState();
 std::string BundledDeviceRoot();
 std::string UserDeviceRoot();
 std::string UserCacheFolder();  // $XDG_CACHE_HOME/vexocalc
+// Where the settings are kept when nothing else is named: $VEXOCALC_REGISTRY, else
+// $XDG_CONFIG_HOME/vexocalc/registry.sqlite3 (~/.config when unset).
+std::string DefaultRegistryFile();

@@ -42,16 +42,8 @@ struct AccessibleFace {
 
 using AccessibleFaceSource = AccessibleFace (*)();
 
-// The names a reader lists the program by (UTF-8): the application's and its toolkit's.
-struct AccessibleNames {
-  std::string application;
-  std::string toolkit;
-};
-
-// The function that describes the face now, with the program's names; null: nothing
-// is described.
-void DeviceSetAccessibleSource(AccessibleFaceSource source, AccessibleNames names);
+// The function that describes the face now; null: nothing is described. A reader
+// lists the application by the window title of the program's names (ProgramNames).
+void DeviceSetAccessibleSource(AccessibleFaceSource source);
 // What the source describes now; empty without one.
 AccessibleFace DeviceAccessibleFace();
-// The names handed in with the source.
-const AccessibleNames& DeviceAccessibleNames();

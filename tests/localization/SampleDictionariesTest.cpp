@@ -58,6 +58,8 @@ TEST_F(SampleDictionariesTest, EachTranslatesEveryShownText) {
       {"Calculator_eng.fr.txt", false, u"\u00C9dition", u"D\u00E9passement"},
       {"Calculator_eng.es.txt", true, u"Edici\u00F3n", u"Desbordamiento"},
       {"Calculator_eng.nl.txt", true, u"Bewerken", u"Overloop"},
+      {"Calculator_eng.ja.txt", true, u"\u7DE8\u96C6", u"\u6841\u3042\u3075\u308C"},
+      {"Calculator_eng.ar.txt", true, u"\u062A\u062D\u0631\u064A\u0631", u"\u0641\u064A\u0636"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

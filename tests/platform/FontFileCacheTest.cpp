@@ -30,6 +30,7 @@ class FontFileCache : public ::testing::Test {
   int BoldWidth() {
     DeviceConfig config;
     config.cacheFolder = (Folder() / "cache").string();
+    config.names.program = "vexocalc";  // begins the lines the runtime says
     EXPECT_TRUE(DeviceStart(config));
     LOGFONTW lf{};
     lf.lfHeight = -30;

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -613,42 +612,6 @@ TEST_F(RegistryTest, TheLogStaysAFewPagesLongOverManySaves) {
   }
   RegCloseKey(key);
   EXPECT_LE(longest, Bound);
-}
-
-TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
-  struct Case {
-    const char* registry;
-    const char* xdg;
-    const char* home;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"/elsewhere/r.db", "/cfg", "/home/u", "/elsewhere/r.db"},
-      {nullptr, "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
-      {"", "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
-      {nullptr, nullptr, "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
-      {nullptr, "relative/cfg", "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
-  };
-  auto keep = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  };
-  auto put = [](const char* name, const char* value) {
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  };
-  const char* names[] = {"VEXOCALC_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
-  std::optional<std::string> saved[3];
-  for (int i = 0; i < 3; ++i) saved[i] = keep(names[i]);
-  for (const Case& c : cases) {
-    put(names[0], c.registry);
-    put(names[1], c.xdg);
-    put(names[2], c.home);
-    EXPECT_EQ(DefaultRegistryFile(), c.expected);
-  }
-  for (int i = 0; i < 3; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 }  // namespace

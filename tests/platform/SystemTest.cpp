@@ -22,6 +22,7 @@ class SystemTest : public ::testing::Test {
     DeviceConfig config;
     config.decimalSeparator = separator;
     config.bundledRoot = root;
+    config.names.program = "vexocalc";  // begins the lines the runtime says
     ASSERT_TRUE(DeviceStart(config));
   }
   void TearDown() override { DeviceStop(); }

@@ -54,6 +54,8 @@ const char16_t* const Languages[] = {
     u"\\dictionaries\\Calculator_eng.fr.txt",
     u"\\dictionaries\\Calculator_eng.es.txt",
     u"\\dictionaries\\Calculator_eng.nl.txt",
+    u"\\dictionaries\\Calculator_eng.ja.txt",
+    u"\\dictionaries\\Calculator_eng.ar.txt",
 };
 
 class ShippedSkins : public SkinDevice {

@@ -527,15 +527,11 @@ void PaintRegion(Canvas& map, const Region& r, char code) {
   map.Fill(r.x0, r.y0, r.x1, r.y1, Color{e.red, e.green, e.blue});
 }
 
-Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
-  const double s = scale;
-  const int width = layout.width * scale;
-  const double margin = look.margin, gap = 4;
+constexpr double Gap = 4, TextInset = 3;
 
-  // The display text size: as large as wanted while every text the display shows
-  // whole fits with two pixels to spare, so no message loses its first letter.
-  const double textInset = 3;
-  const int textWidth = int(std::lround((layout.width - 2 * margin - 2 * textInset) * s));
+// The display text size: as large as wanted while every text the display shows
+// whole fits with two pixels to spare, so no message loses its first letter.
+int DisplayTextSize(const Layout& layout, int scale, Fonts& fonts, int textWidth) {
   int textSize = layout.displayFontTarget * scale;
   auto allFit = [&](int size) {
     for (const char* text : WholeDisplayTexts)
@@ -543,38 +539,48 @@ Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
     return true;
   };
   while (textSize > 8 && !allFit(textSize)) --textSize;
-  const double displayHeight = textSize / s + 2 * layout.displayPad;
+  return textSize;
+}
 
-  const double padTop = margin + displayHeight + gap + 2;
-  const double padBottom = layout.visibleHeight - margin;
-  const double cellW = (layout.width - 2 * margin - (layout.cols - 1) * gap) / layout.cols;
-  const double cellH = (padBottom - padTop - (layout.rows - 1) * gap) / layout.rows;
+// A key's region is its cell and half the gap around it, so the regions tile the
+// keypad and a tap between two keys still lands on one. The region's last column
+// and row are not acted on; they lie in the gap, so no picture loses any of its key.
+Region RegionOf(const Box& b, double scale) {
+  const int half = int(Gap / 2 * scale);
+  return Region{int(b.x0) - half, int(b.y0) - half, int(b.x1) + half, int(b.y1) + half};
+}
 
-  // Below the visible face, out of the stylus's reach: the comma picture for the
-  // point key and the memory indicator picture for the MS key.
-  const double stripTop = layout.visibleHeight + gap;
-  const int height = int(std::lround(stripTop + cellH + std::max(margin, gap))) * scale;
-  Skin skin(width, height, look.body);
-  skin.displayTextSize = textSize;
+// Below the visible face, out of the stylus's reach: ',' from the normal and pressed
+// faces replaces the point key when the locale's separator is a comma; 'm' from the
+// pressed face is the MS key with its light on, shown while the memory holds a value.
+void DrawStrip(Skin& skin, const Layout& layout, const Look& look, int scale, Fonts& fonts,
+               double stripTop, const Box& pointCell, const Box& memoryCell) {
+  const double s = scale;
+  const double stripY = std::round(stripTop * s);
+  Box comma{std::round(look.margin * s), stripY, 0, 0};
+  comma.x1 = comma.x0 + (pointCell.x1 - pointCell.x0);
+  comma.y1 = comma.y0 + (pointCell.y1 - pointCell.y0);
+  const KeyLook digit = look.keyLook(Style::Digit);
+  int size = (layout.digitSize + 1) * scale;
+  DrawKey(skin.normal, comma, s, look, digit, false, fonts, size, ",", digit.legend);
+  DrawKey(skin.pressed, comma, s, look, digit, true, fonts, size, ",", digit.legend);
+  PaintRegion(skin.keyMap, RegionOf(comma, s), ',');
 
-  auto px = [s](double v) { return v * s; };
-  auto cellBox = [&](int col, int row, int colSpan, int rowSpan) {
-    double x0 = margin + col * (cellW + gap), y0 = padTop + row * (cellH + gap);
-    double x1 = x0 + colSpan * cellW + (colSpan - 1) * gap;
-    double y1 = y0 + rowSpan * cellH + (rowSpan - 1) * gap;
-    return Box{std::round(px(x0)), std::round(px(y0)), std::round(px(x1)), std::round(px(y1))};
-  };
-  // A key's region is its cell and half the gap around it, so the regions tile the
-  // keypad and a tap between two keys still lands on one. The region's last column
-  // and row are not acted on; they lie in the gap, so no picture loses any of its key.
-  auto regionOf = [&](const Box& b) {
-    const int half = int(px(gap / 2));
-    return Region{int(b.x0) - half, int(b.y0) - half, int(b.x1) + half, int(b.y1) + half};
-  };
+  Box lit{comma.x1 + std::round(3 * Gap * s), stripY, 0, 0};
+  lit.x1 = lit.x0 + (memoryCell.x1 - memoryCell.x0);
+  lit.y1 = lit.y0 + (memoryCell.y1 - memoryCell.y0);
+  const KeyLook memory = look.keyLook(Style::Memory);
+  DrawKey(skin.normal, lit, s, look, memory, false, fonts, size, "MS", memory.legend);
+  DrawLitMemoryKey(skin.pressed, lit, s, look, fonts, size);
+  PaintRegion(skin.keyMap, RegionOf(lit, s), 'm');
+}
 
-  // Display.
-  Box display{std::round(px(margin)), std::round(px(margin)), std::round(px(layout.width - margin)),
-              std::round(px(margin + displayHeight))};
+// The display's rim and back on both faces, and the text's region in the key map.
+void DrawDisplay(Skin& skin, const Layout& layout, const Look& look, double s, double displayHeight,
+                 int textSize, int textWidth) {
+  const double margin = look.margin;
+  Box display{std::round(margin * s), std::round(margin * s),
+              std::round((layout.width - margin) * s), std::round((margin + displayHeight) * s)};
   for (Canvas* face : {&skin.normal, &skin.pressed}) {
     const double rim = look.displayRimWidth * s;
     FillRounded(*face, display, 6 * s, look.displayRim);
@@ -582,9 +588,38 @@ Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
     FillRounded(*face, inner, 6 * s - rim, look.displayBack);
   }
   const int textTop = int(std::lround(display.y0 + (display.y1 - display.y0 - textSize) / 2));
-  const int textLeft = int(std::lround(px(margin + textInset)));
+  const int textLeft = int(std::lround((margin + TextInset) * s));
   PaintRegion(skin.keyMap,
               Region{textLeft, textTop, textLeft + textWidth + 1, textTop + textSize + 1}, 'e');
+}
+
+Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
+  const double s = scale;
+  const int width = layout.width * scale;
+  const double margin = look.margin;
+  const int textWidth = int(std::lround((layout.width - 2 * margin - 2 * TextInset) * s));
+  const int textSize = DisplayTextSize(layout, scale, fonts, textWidth);
+  const double displayHeight = textSize / s + 2 * layout.displayPad;
+
+  const double padTop = margin + displayHeight + Gap + 2;
+  const double padBottom = layout.visibleHeight - margin;
+  const double cellW = (layout.width - 2 * margin - (layout.cols - 1) * Gap) / layout.cols;
+  const double cellH = (padBottom - padTop - (layout.rows - 1) * Gap) / layout.rows;
+
+  // The strip below the visible face (DrawStrip).
+  const double stripTop = layout.visibleHeight + Gap;
+  const int height = int(std::lround(stripTop + cellH + std::max(margin, Gap))) * scale;
+  Skin skin(width, height, look.body);
+  skin.displayTextSize = textSize;
+
+  auto px = [s](double v) { return v * s; };
+  auto cellBox = [&](int col, int row, int colSpan, int rowSpan) {
+    double x0 = margin + col * (cellW + Gap), y0 = padTop + row * (cellH + Gap);
+    double x1 = x0 + colSpan * cellW + (colSpan - 1) * Gap;
+    double y1 = y0 + rowSpan * cellH + (rowSpan - 1) * Gap;
+    return Box{std::round(px(x0)), std::round(px(y0)), std::round(px(x1)), std::round(px(y1))};
+  };
+  DrawDisplay(skin, layout, look, s, displayHeight, textSize, textWidth);
 
   Box pointCell{}, memoryCell{};
   for (const KeySpec& key : layout.keys) {
@@ -597,33 +632,12 @@ Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
     const int size = (digit ? layout.digitSize : layout.digitSize + 1) * scale;
     DrawKey(skin.normal, cell, s, look, keyLook, false, fonts, size, key.legend, keyLook.legend);
     DrawKey(skin.pressed, cell, s, look, keyLook, true, fonts, size, key.legend, keyLook.legend);
-    PaintRegion(skin.keyMap, regionOf(cell), key.code);
+    PaintRegion(skin.keyMap, RegionOf(cell, s), key.code);
     if (key.code == '.') pointCell = cell;
     if (key.code == 'n') memoryCell = cell;
   }
 
-  // The strip: ',' from the normal and pressed faces replaces the point key when the
-  // locale's separator is a comma; 'm' from the pressed face is the MS key with its
-  // light on, shown while the memory holds a value.
-  {
-    const double stripY = std::round(px(stripTop));
-    Box comma{std::round(px(margin)), stripY, 0, 0};
-    comma.x1 = comma.x0 + (pointCell.x1 - pointCell.x0);
-    comma.y1 = comma.y0 + (pointCell.y1 - pointCell.y0);
-    const KeyLook digit = look.keyLook(Style::Digit);
-    int size = (layout.digitSize + 1) * scale;
-    DrawKey(skin.normal, comma, s, look, digit, false, fonts, size, ",", digit.legend);
-    DrawKey(skin.pressed, comma, s, look, digit, true, fonts, size, ",", digit.legend);
-    PaintRegion(skin.keyMap, regionOf(comma), ',');
-
-    Box lit{comma.x1 + std::round(px(3 * gap)), stripY, 0, 0};
-    lit.x1 = lit.x0 + (memoryCell.x1 - memoryCell.x0);
-    lit.y1 = lit.y0 + (memoryCell.y1 - memoryCell.y0);
-    const KeyLook memory = look.keyLook(Style::Memory);
-    DrawKey(skin.normal, lit, s, look, memory, false, fonts, size, "MS", memory.legend);
-    DrawLitMemoryKey(skin.pressed, lit, s, look, fonts, size);
-    PaintRegion(skin.keyMap, regionOf(lit), 'm');
-  }
+  DrawStrip(skin, layout, look, scale, fonts, stripTop, pointCell, memoryCell);
 
   // The pressed face's bottom-right pixel gives the display text its colour.
   skin.pressed.At(width - 1, height - 1) = look.displayText;
@@ -633,54 +647,58 @@ Skin Render(const Layout& layout, const Look& look, int scale, Fonts& fonts) {
 // ---------------------------------------------------------------------------
 // GIF output
 
-bool WriteGif(const std::string& path, const Skin& skin) {
-  const int p = skin.panelWidth, h = skin.height, w = 3 * p;
-  std::vector<uint8_t> indexes(size_t(w) * h);
+// Entries 0..28 are the key colours, 29 the key map's black, 30 the display text
+// colour; the faces get the rest, most frequent colours first, and any colour
+// beyond that takes its nearest entry (only faint edge shades ever do).
+struct GifPalette {
+  std::vector<Color> colors;
+  std::map<uint32_t, int> index;  // a packed colour's entry
+};
 
-  // Entries 0..28 are the key colours, 29 the key map's black, 30 the display text
-  // colour; the faces get the
-  // rest, most frequent colours first, and any colour beyond that takes its
-  // nearest entry (only faint edge shades ever do).
-  std::vector<Color> palette;
-  std::map<uint32_t, int> index;
-  for (const ColorKeyEntry& e : ColorKeyTable) {
-    index[Pack({e.red, e.green, e.blue})] = int(palette.size());
-    palette.push_back({e.red, e.green, e.blue});
-  }
-  index[Pack(Black)] = int(palette.size());
-  palette.push_back(Black);
+GifPalette PaletteOf(const Skin& skin) {
+  GifPalette palette;
+  auto add = [&palette](Color c) {
+    palette.index[Pack(c)] = int(palette.colors.size());
+    palette.colors.push_back(c);
+  };
+  for (const ColorKeyEntry& e : ColorKeyTable) add({e.red, e.green, e.blue});
+  add(Black);
   // The display text colour is a single pixel: it must keep its exact value.
-  const Color text = skin.pressed.At(p - 1, h - 1);
-  if (!index.count(Pack(text))) {
-    index[Pack(text)] = int(palette.size());
-    palette.push_back(text);
-  }
+  const Color text = skin.pressed.At(skin.panelWidth - 1, skin.height - 1);
+  if (!palette.index.count(Pack(text))) add(text);
 
   std::map<uint32_t, long> counts;
   for (const Canvas* face : {&skin.normal, &skin.pressed})
     for (const Color& c : face->pixels)
-      if (!index.count(Pack(c))) ++counts[Pack(c)];
+      if (!palette.index.count(Pack(c))) ++counts[Pack(c)];
   std::vector<std::pair<long, uint32_t>> byCount;
   for (auto [color, n] : counts) byCount.push_back({-n, color});
   std::sort(byCount.begin(), byCount.end());
   for (auto [n, color] : byCount) {
-    if (palette.size() == 256) break;
-    index[color] = int(palette.size());
-    palette.push_back({uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)});
+    if (palette.colors.size() == 256) break;
+    add({uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)});
   }
+  return palette;
+}
+
+// The three pictures side by side, each pixel as its palette entry.
+std::vector<uint8_t> IndexesOf(const Skin& skin, GifPalette& palette) {
+  const int p = skin.panelWidth, h = skin.height, w = 3 * p;
+  std::vector<uint8_t> indexes(size_t(w) * h);
   int approximated = 0;
   auto lookup = [&](Color c, bool keyMap) -> uint8_t {
-    auto it = index.find(Pack(c));
-    if (it != index.end()) return uint8_t(it->second);
+    auto it = palette.index.find(Pack(c));
+    if (it != palette.index.end()) return uint8_t(it->second);
     ++approximated;
     int best = 0;
     long bestDistance = -1;
-    for (size_t i = keyMap ? 0 : KeyCount + 1; i < palette.size(); ++i) {
-      long dr = c.r - palette[i].r, dg = c.g - palette[i].g, db = c.b - palette[i].b;
+    const std::vector<Color>& colors = palette.colors;
+    for (size_t i = keyMap ? 0 : KeyCount + 1; i < colors.size(); ++i) {
+      long dr = c.r - colors[i].r, dg = c.g - colors[i].g, db = c.b - colors[i].b;
       long d = dr * dr + dg * dg + db * db;
       if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = int(i);
     }
-    index[Pack(c)] = best;
+    palette.index[Pack(c)] = best;
     return uint8_t(best);
   };
   for (int y = 0; y < h; ++y)
@@ -691,10 +709,17 @@ bool WriteGif(const std::string& path, const Skin& skin) {
       indexes[row + 2 * p + x] = lookup(skin.keyMap.At(x, y), true);
     }
   if (approximated) std::printf("  %d face shades share their nearest colour\n", approximated);
+  return indexes;
+}
+
+bool WriteGif(const std::string& path, const Skin& skin) {
+  const int h = skin.height, w = 3 * skin.panelWidth;
+  GifPalette palette = PaletteOf(skin);
+  std::vector<uint8_t> indexes = IndexesOf(skin, palette);
 
   std::vector<GifColorType> colors(256, GifColorType{0, 0, 0});
-  for (size_t i = 0; i < palette.size(); ++i)
-    colors[i] = {palette[i].r, palette[i].g, palette[i].b};
+  for (size_t i = 0; i < palette.colors.size(); ++i)
+    colors[i] = {palette.colors[i].r, palette.colors[i].g, palette.colors[i].b};
   ColorMapObject* map = GifMakeMapObject(256, colors.data());
   int error = 0;
   std::string temporary = path + ".tmp";

@@ -1,19 +1,11 @@
 #include "platform/Accessibility.h"
 
-#include <utility>
-
 namespace {
 
 AccessibleFaceSource faceSource = nullptr;
-AccessibleNames programNames;
 
 }  // namespace
 
-void DeviceSetAccessibleSource(AccessibleFaceSource source, AccessibleNames names) {
-  faceSource = source;
-  programNames = std::move(names);
-}
+void DeviceSetAccessibleSource(AccessibleFaceSource source) { faceSource = source; }
 
 AccessibleFace DeviceAccessibleFace() { return faceSource ? faceSource() : AccessibleFace{}; }
-
-const AccessibleNames& DeviceAccessibleNames() { return programNames; }

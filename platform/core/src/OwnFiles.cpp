@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <unordered_set>
+
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 
 namespace {
 
@@ -30,7 +32,8 @@ std::string WhyNotOwn(const std::string& path, const struct stat& st) {
 // Once for each path in a run, however often it is looked up again.
 void SayOnce(const std::string& path, const std::string& line) {
   static auto* told = new std::unordered_set<std::string>;
-  if (told->insert(path).second) std::fprintf(stderr, "vexocalc: %s\n", line.c_str());
+  if (told->insert(path).second)
+    SayOnStderr(DeviceConfiguration().names.program, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -46,12 +49,21 @@ bool TrustedAsOwn(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && TrustedAsOwn(path, st);
 }
 
-int OpenOwnRegularFile(const std::string& path, struct stat* st) {
+int OpenRegularFile(const std::string& path, struct stat* st) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return -1;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenOwnRegularFile(const std::string& path, struct stat* st) {
   struct stat own {};
   if (!st) st = &own;
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || !TrustedAsOwn(path, *st)) {
+  int fd = OpenRegularFile(path, st);
+  if (fd >= 0 && !TrustedAsOwn(path, *st)) {
     close(fd);
     return -1;
   }

@@ -16,8 +16,10 @@ bool TrustedAsOwn(const std::string& path, const struct stat& st);
 // False also when path cannot be looked at.
 bool TrustedAsOwn(const std::string& path);
 
-// A regular file of the user's own opened for reading, or -1. Never waits: a FIFO
-// or a device in its place is refused, not opened for good.
+// A regular file opened for reading (still non-blocking) with its status in st, or
+// -1. Never waits: a FIFO or a device in its place is refused, not opened for good.
+int OpenRegularFile(const std::string& path, struct stat* st);
+// The same, for a file the user's own only.
 int OpenOwnRegularFile(const std::string& path, struct stat* st = nullptr);
 
 // The store's file when it and its -wal and -shm, where they exist, are the user's

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* CacheFileName = "fonts.cache";
-constexpr const char* CacheHeader = "vexocalc face choices 2";  // 2: OpenType weights
 
 // Lines of the cache file after the header and the fingerprint: request TAB index TAB path.
 struct Choices {
@@ -23,6 +22,10 @@ struct Choices {
   std::string fingerprint;
   std::map<std::string, FaceChoice> entries;
 };
+
+// The program's name in the header keeps apart the caches of two programs that
+// share a folder; 2: OpenType weights.
+std::string CacheHeader() { return DeviceConfiguration().names.program + " face choices 2"; }
 
 Choices& TheChoices() {
   static Choices* choices = new Choices;
@@ -81,7 +84,7 @@ void ReadChoices(Choices& choices) {
     return true;
   };
   std::string_view header, fingerprint, entry;
-  if (!nextLine(&header) || header != CacheHeader) return;
+  if (!nextLine(&header) || header != CacheHeader()) return;
   if (!nextLine(&fingerprint) || fingerprint != choices.fingerprint) return;
   while (nextLine(&entry)) {
     const std::string line(entry);
@@ -101,7 +104,7 @@ void ReadChoices(Choices& choices) {
 void WriteChoices(const Choices& choices) {
   const std::string folder = CacheFolder();
   if (!MakePrivateFolders(folder)) return;
-  std::string text = std::string(CacheHeader) + '\n' + choices.fingerprint + '\n';
+  std::string text = CacheHeader() + '\n' + choices.fingerprint + '\n';
   for (const auto& [request, choice] : choices.entries)
     text += request + '\t' + std::to_string(choice.index) + '\t' + choice.path + '\n';
   ReplaceTextFile(folder + "/" + CacheFileName, text);
@@ -124,12 +127,17 @@ bool RecallFaceChoice(const std::string& request, FaceChoice* choice) {
 }
 
 void RememberFaceChoice(const std::string& request, const FaceChoice& choice) {
+  RememberFaceChoices({{request, choice}});
+}
+
+void RememberFaceChoices(const std::vector<std::pair<std::string, FaceChoice>>& learnt) {
   Choices& choices = TheChoices();
   if (!choices.read || choices.folder != CacheFolder()) ReadChoices(choices);
-  if (choices.fingerprint.empty() || request.find_first_of("\t\n") != std::string::npos ||
-      choice.path.find('\n') != std::string::npos)
-    return;
-  choices.entries[request] = choice;
+  if (choices.fingerprint.empty() || learnt.empty()) return;
+  for (const auto& [request, choice] : learnt)
+    if (request.find_first_of("\t\n") == std::string::npos &&
+        choice.path.find('\n') == std::string::npos)
+      choices.entries[request] = choice;
   WriteChoices(choices);
 }
 

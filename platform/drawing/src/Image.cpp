@@ -25,6 +25,7 @@
 #include "platform/File.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -44,9 +45,6 @@ bool ReadAt(int fd, int64_t offset, void* buffer, size_t size) {
 
 uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 uint16_t LittleEndian16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -93,15 +91,15 @@ bool PngSize(int fd, int64_t fileSize, int64_t* width, int64_t* height) {
 bool BmpSize(int fd, int64_t* width, int64_t* height) {
   uint8_t header[26];
   if (!ReadAt(fd, 0, header, sizeof header)) return false;
-  uint32_t infoSize = LittleEndian32(header + 14);
+  uint32_t infoSize = LittleEndianDword(header + 14);
   if (infoSize == 12) {
     *width = LittleEndian16(header + 18);
     *height = LittleEndian16(header + 20);
     return true;
   }
   if (infoSize < 16) return false;
-  *width = int32_t(LittleEndian32(header + 18));
-  int64_t h = int32_t(LittleEndian32(header + 22));
+  *width = int32_t(LittleEndianDword(header + 18));
+  int64_t h = int32_t(LittleEndianDword(header + 22));
   *height = h < 0 ? -h : h;  // negative: rows stored top first
   return true;
 }

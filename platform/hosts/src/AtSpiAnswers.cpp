@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/DeviceConfig.h"
 #include "platform/DeviceControls.h"
 #include "platform/hosts/src/AtSpiBridge.h"
 #include "platform/hosts/src/AtSpiProtocol.h"
@@ -89,7 +90,7 @@ int AtSpiBridge::ParentOf(int node) const {
 }
 
 std::u16string AtSpiBridge::NameOf(int node) const {
-  if (node == RootNode) return FromUtf8(DeviceAccessibleNames().application);
+  if (node == RootNode) return FromUtf8(DeviceConfiguration().names.title);
   if (node == FrameNode) return title_;
   return face_.objects[size_t(node)].name;
 }
@@ -283,7 +284,7 @@ std::optional<AtSpiBridge::Property> AtSpiBridge::PropertyOf(int node, std::stri
   const std::vector<std::string> offered = InterfacesOf(node);
   if (std::find(offered.begin(), offered.end(), interface) == offered.end()) return std::nullopt;
   if (interface == ApplicationInterface) {
-    if (name == "ToolkitName") return text(DeviceAccessibleNames().toolkit);
+    if (name == "ToolkitName") return text(DeviceConfiguration().names.program);
     if (name == "Version") return text("1");
     if (name == "AtspiVersion") return text("2.1");
     if (name == "Id") return number(applicationId_);

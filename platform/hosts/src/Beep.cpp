@@ -1,6 +1,5 @@
 #include "platform/hosts/src/Beep.h"
 
-#include <dlfcn.h>
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/core/src/RuntimeLibrary.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ constexpr int NoDeviceStatus = 3;
 void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return;
+  // The library stays loaded until the process ends, and the handler with it.
+  const RuntimeLibrary alsa("libasound.so.2", RuntimeLibrary::Load::Lazily,
+                            RuntimeLibrary::Keep::ForTheProcess);
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(QuietAlsaReport);
-}  // the library stays loaded until the process ends, and the handler with it
+  int (*set)(Handler);
+  if (alsa.Find(set, "snd_lib_error_set_handler")) set(QuietAlsaReport);
+}
 
 std::vector<float> Tone() {
   int samples = ToneRate * ToneMs / 1000;

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
 #include "platform/core/src/ResourceObjects.h"
+#include "platform/core/src/StderrLine.h"
 #include "platform/DeviceControls.h"
 #include "platform/hosts/src/AtSpiBridge.h"
 #include "platform/hosts/src/Beep.h"
@@ -219,15 +219,15 @@ class DesktopHost final : public Host {
     zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom(deviceHeight_);
     if (int fits = LargestZoom(deviceWidth_, deviceHeight_, zoom_); zoom_ > fits) {
       if (config.zoom > 0)
-        std::fprintf(stderr, "vexocalc: zoom %d does not fit the display; using zoom %d\n", zoom_,
-                     fits);
+        SayOnStderr(config.names.program, "zoom %d does not fit the display; using zoom %d\n",
+                    zoom_, fits);
       zoom_ = fits;
     }
     SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
-    window_ = SDL_CreateWindow("Vexo Calculator", at.x, at.y, deviceWidth_ * zoom_,
+    window_ = SDL_CreateWindow(config.names.title.c_str(), at.x, at.y, deviceWidth_ * zoom_,
                                deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-      std::fprintf(stderr, "vexocalc: cannot open a window: %s\n", SDL_GetError());
+      SayOnStderr(config.names.program, "cannot open a window: %s\n", SDL_GetError());
       return false;
     }
     if (driver == "x11") {
@@ -258,7 +258,8 @@ class DesktopHost final : public Host {
       // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (!renderer_ || !MakeTexture()) {
-        std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
+        SayOnStderr(DeviceConfiguration().names.program, "cannot draw into the window: %s\n",
+                    SDL_GetError());
         return false;
       }
     }

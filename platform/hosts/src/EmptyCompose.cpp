@@ -8,7 +8,7 @@
 std::string EmptyComposeFile() {
   static const std::string path = [] {
     // A file of the process alone, in memory, that no one else can name or change.
-    int fd = memfd_create("vexocalc-compose", MFD_CLOEXEC);
+    int fd = memfd_create("compose", MFD_CLOEXEC);
     if (fd < 0) return std::string();
     const char text[] = "# no compose sequences\n";
     if (write(fd, text, std::strlen(text)) != ssize_t(std::strlen(text))) {

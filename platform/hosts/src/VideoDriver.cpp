@@ -3,18 +3,18 @@
 #include <SDL.h>
 #include <strings.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 #include "platform/hosts/src/EmptyCompose.h"
 #include "platform/hosts/src/WaylandProbe.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 
 namespace {
 
-constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
 constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
 bool HasEnv(const char* name) {
@@ -32,16 +32,16 @@ bool WaylandFirst(const char* only) {
 }
 
 bool NoSeat() {
-  std::fprintf(stderr,
-               "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
-               "with --headless to use it without a window\n");
+  SayOnStderr(DeviceConfiguration().names.program,
+              "the Wayland display has no seat (no keyboard or pointer); run with --headless "
+              "to use it without a window\n");
   return false;
 }
 
 bool NoCompositor() {
-  std::fprintf(stderr,
-               "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; run with "
-               "--headless to use it without a window\n");
+  SayOnStderr(DeviceConfiguration().names.program,
+              "no Wayland compositor answers on $WAYLAND_DISPLAY; run with --headless to use "
+              "it without a window\n");
   return false;
 }
 
@@ -49,10 +49,9 @@ bool NoCompositor() {
 
 bool NoDisplay(const std::string& reason) {
   std::string detail = reason.empty() ? "" : " (" + reason + ")";
-  std::fprintf(stderr,
-               "vexocalc: no display was found%s; run with --headless to use it without "
-               "a window\n",
-               detail.c_str());
+  SayOnStderr(DeviceConfiguration().names.program,
+              "no display was found%s; run with --headless to use it without a window\n",
+              detail.c_str());
   return false;
 }
 
@@ -82,7 +81,7 @@ bool StartVideo() {
                           : "no Wayland compositor answers on $WAYLAND_DISPLAY";
     if (!HasEnv("DISPLAY")) return seat == WaylandSeat::Absent ? NoSeat() : NoCompositor();
     // Only a user's own choice of Wayland gets here with an X display.
-    std::fprintf(stderr, "vexocalc: %s; using the X display\n", why);
+    SayOnStderr(DeviceConfiguration().names.program, "%s; using the X display\n", why);
     only = "x11";
     overruled = requested;
   }
@@ -99,8 +98,9 @@ bool StartVideo() {
   if (!composeChosen) setenv("XCOMPOSEFILE", noCompose.c_str(), 0);
   // Wayland desktops find the window's launcher, icon and name by its app_id, the
   // desktop entry's id; SDL reads it from the environment at SDL_Init.
-  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
-  if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
+  const std::string& desktopEntryId = DeviceConfiguration().names.desktopEntryId;
+  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr || desktopEntryId.empty();
+  if (!appIdChosen) setenv(WaylandAppIdVariable, desktopEntryId.c_str(), 0);
   InstallX11ErrorFilter();  // before SDL's own, which calls it
   const int init = SDL_Init(SDL_INIT_VIDEO);
   if (!composeChosen) unsetenv("XCOMPOSEFILE");

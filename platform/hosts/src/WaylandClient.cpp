@@ -1,24 +1,9 @@
 #include "platform/hosts/src/WaylandClient.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
-WaylandClient::~WaylandClient() {
-  if (library_) dlclose(library_);
-}
-
 bool WaylandClient::Open() {
-  library_ = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
-  if (!library_) return false;
-  auto find = [this](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library_, name));
-    return function != nullptr;
-  };
-  auto interface = [this](const wl_interface*& found, const char* name) {
-    found = static_cast<const wl_interface*>(dlsym(library_, name));
-    return found != nullptr;
-  };
+  library_.emplace("libwayland-client.so.0", RuntimeLibrary::Load::Lazily);
+  const RuntimeLibrary& library = *library_;
+  auto find = [&library](auto& pointer, const char* name) { return library.Find(pointer, name); };
   return find(connect, "wl_display_connect") && find(disconnect, "wl_display_disconnect") &&
          find(roundtrip, "wl_display_roundtrip") &&
          find(roundtripQueue, "wl_display_roundtrip_queue") &&
@@ -32,11 +17,11 @@ bool WaylandClient::Open() {
          find(addListener, "wl_proxy_add_listener") && find(destroy, "wl_proxy_destroy") &&
          find(createWrapper, "wl_proxy_create_wrapper") &&
          find(destroyWrapper, "wl_proxy_wrapper_destroy") && find(setQueue, "wl_proxy_set_queue") &&
-         interface(registryInterface, "wl_registry_interface") &&
-         interface(callbackInterface, "wl_callback_interface") &&
-         interface(shmInterface, "wl_shm_interface") &&
-         interface(shmPoolInterface, "wl_shm_pool_interface") &&
-         interface(bufferInterface, "wl_buffer_interface");
+         find(registryInterface, "wl_registry_interface") &&
+         find(callbackInterface, "wl_callback_interface") &&
+         find(shmInterface, "wl_shm_interface") &&
+         find(shmPoolInterface, "wl_shm_pool_interface") &&
+         find(bufferInterface, "wl_buffer_interface");
 }
 
 wl_proxy* WaylandClient::GetRegistry(void* display) const {

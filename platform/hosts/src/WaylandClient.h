@@ -7,6 +7,10 @@
 #include <wayland-client-core.h>
 #include <wayland-client-protocol.h>
 
+#include <optional>
+
+#include "platform/core/src/RuntimeLibrary.h"
+
 struct WaylandClient {
   decltype(&wl_display_connect) connect = nullptr;
   decltype(&wl_display_disconnect) disconnect = nullptr;
@@ -37,7 +41,6 @@ struct WaylandClient {
   WaylandClient() = default;
   WaylandClient(const WaylandClient&) = delete;
   WaylandClient& operator=(const WaylandClient&) = delete;
-  ~WaylandClient();
 
   // False when the library or one of its calls is missing.
   bool Open();
@@ -46,5 +49,5 @@ struct WaylandClient {
   wl_proxy* GetRegistry(void* display) const;
 
  private:
-  void* library_ = nullptr;
+  std::optional<RuntimeLibrary> library_;
 };

@@ -117,6 +117,16 @@ void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, C
   }
 }
 
+void PaintShellWindow(HWND window, const std::function<void(HDC dc, const RECT& client)>& draw) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  draw(dc, client);
+  EndPaint(window, &paint);
+}
+
 namespace {
 
 void Fill(HDC dc, RECT rect, COLORREF color) {
@@ -184,33 +194,29 @@ void ClosePopup() {
 
 LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (!dc) return 0;
-  RECT client{};
-  GetClientRect(window, &client);
-  const int frame = FrameWidth();
-  Fill(dc, client, MenuFrame);
-  Fill(dc, RECT{frame, frame, client.right - frame, client.bottom - frame}, MenuColor);
-  const Popup& p = State().popup;
-  HMENU menu = OpenMenu();
-  if (menu && p.window == window) {
-    int y = frame;
-    for (size_t i = 0; i < menu->items.size(); ++i, y += ItemHeight()) {
-      const MenuItem& item = menu->items[i];
-      bool grey = item.state & MFS_GRAYED;
-      RECT row{frame, y, client.right - frame, y + ItemHeight()};
-      bool lit = int(i) == p.highlighted && !grey;
-      if (lit) Fill(dc, row, MenuHighlightColor);
-      RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
-      DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                    lit    ? MenuHighlightText
-                    : grey ? MenuGreyText
-                           : MenuText,
-                    false);
+  PaintShellWindow(window, [window](HDC dc, const RECT& client) {
+    const int frame = FrameWidth();
+    Fill(dc, client, MenuFrame);
+    Fill(dc, RECT{frame, frame, client.right - frame, client.bottom - frame}, MenuColor);
+    const Popup& p = State().popup;
+    HMENU menu = OpenMenu();
+    if (menu && p.window == window) {
+      int y = frame;
+      for (size_t i = 0; i < menu->items.size(); ++i, y += ItemHeight()) {
+        const MenuItem& item = menu->items[i];
+        bool grey = item.state & MFS_GRAYED;
+        RECT row{frame, y, client.right - frame, y + ItemHeight()};
+        bool lit = int(i) == p.highlighted && !grey;
+        if (lit) Fill(dc, row, MenuHighlightColor);
+        RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
+        DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+                      lit    ? MenuHighlightText
+                      : grey ? MenuGreyText
+                             : MenuText,
+                      false);
+      }
     }
-  }
-  EndPaint(window, &paint);
+  });
   return 0;
 }
 
@@ -251,19 +257,15 @@ bool OpenPopup(MenuBar& bar, int button) {
 }
 
 void PaintBar(HWND window, const MenuBar& bar) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (!dc) return;
-  RECT client{};
-  GetClientRect(window, &client);
-  Fill(dc, client, BarColor);
-  const Popup& p = State().popup;
-  for (size_t i = 0; i < bar.buttons.size(); ++i) {
-    const Button& b = bar.buttons[i];
-    if (p.bar == &bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
-    DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
-  }
-  EndPaint(window, &paint);
+  PaintShellWindow(window, [&bar](HDC dc, const RECT& client) {
+    Fill(dc, client, BarColor);
+    const Popup& p = State().popup;
+    for (size_t i = 0; i < bar.buttons.size(); ++i) {
+      const Button& b = bar.buttons[i];
+      if (p.bar == &bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
+      DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
+    }
+  });
 }
 
 void TapBar(MenuBar& bar, LPARAM lParam) {

@@ -21,7 +21,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -35,7 +34,6 @@
 #include "platform/DeviceConfig.h"
 #include "platform/store/src/RegistryReset.h"
 #include "platform/store/src/StoreFile.h"
-#include "platform/UserFolders.h"
 
 namespace {
 
@@ -437,10 +435,4 @@ void ResetRegistry() {
   // Keys still open keep the store alive (and commit it) until they are closed.
   if (r.current->pid == getpid()) Commit(*r.current);
   DropCurrent(r);
-}
-
-std::string DefaultRegistryFile() {
-  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config = UserConfigFolder();
-  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
 }

@@ -10,6 +10,9 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
+
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
@@ -385,10 +388,10 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
       std::string again;
       outcome = TryOpen(*store, again);
       if (outcome == OpenOutcome::Ok) {
-        std::fprintf(stderr,
-                     "vexocalc: the settings store %s could not be used (%s); it was moved to %s "
-                     "and a fresh one was made\n",
-                     path.c_str(), why.c_str(), aside.c_str());
+        SayOnStderr(DeviceConfiguration().names.program,
+                    "the settings store %s could not be used (%s); it was moved to %s and a "
+                    "fresh one was made\n",
+                    path.c_str(), why.c_str(), aside.c_str());
         return store;
       }
       why = again;
@@ -400,15 +403,15 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
     // Said once for each file, however often it is opened again.
     static auto* told = new std::unordered_set<std::string>;
     if (told->insert(path).second)
-      std::fprintf(stderr,
-                   "vexocalc: the settings store %s cannot be written (%s); it is read as it "
-                   "stands and settings will not be saved\n",
-                   path.c_str(), store->readOnlyWhy.c_str());
+      SayOnStderr(DeviceConfiguration().names.program,
+                  "the settings store %s cannot be written (%s); it is read as it stands and "
+                  "settings will not be saved\n",
+                  path.c_str(), store->readOnlyWhy.c_str());
   }
   if (outcome != OpenOutcome::Ok)
-    std::fprintf(
-        stderr, "vexocalc: the settings store %s cannot be used (%s); settings will not be saved\n",
-        path.empty() ? "(in memory)" : path.c_str(), why.c_str());
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the settings store %s cannot be used (%s); settings will not be saved\n",
+                path.empty() ? "(in memory)" : path.c_str(), why.c_str());
   return store;
 }
 

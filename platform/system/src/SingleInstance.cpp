@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/src/StderrLine.h"
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/UserFolders.h"
@@ -36,10 +36,10 @@
 // each, in UTF-16 units) and then both texts; the answer is one byte, 1 or 0.
 // An empty class or title matches any, as a null argument of FindWindowW does.
 //
-// The private folder is $XDG_RUNTIME_DIR/vexocalc. Without a runtime folder it is
-// a folder made by mkdtemp in $TMPDIR (else /tmp), whose name is recorded in the
-// user's cache folder: a fixed name in a shared folder could be taken first by
-// anyone, and the calculator would then never find its own.
+// The private folder is $XDG_RUNTIME_DIR/<program>, by the name the program gave.
+// Without a runtime folder it is a folder made by mkdtemp in $TMPDIR (else /tmp),
+// whose name is recorded in the user's cache folder: a fixed name in a shared folder
+// could be taken first by anyone, and the calculator would then never find its own.
 
 namespace {
 
@@ -56,7 +56,8 @@ struct ListenerState {
   pid_t owner = 0;  // a forked child inherits the descriptors, not the role
   std::string socketPath;
   void (*raise)() = nullptr;
-  std::string driver;  // "" until the host says
+  std::string driver;   // "" until the host says
+  std::string program;  // the program's name: its lines and its folders
   // The end of the hand-over a find began; the raise after it has what is left.
   uint64_t handOverEndMs = 0;
   bool handOverPending = false;
@@ -88,8 +89,8 @@ uint64_t NowMs() {
 void ReportOnce(const std::string& why) {
   if (state.reported) return;
   state.reported = true;
-  std::fprintf(stderr, "vexocalc: %s; this calculator runs without looking for another one\n",
-               why.c_str());
+  SayOnStderr(state.program, "%s; this calculator runs without looking for another one\n",
+              why.c_str());
 }
 
 // "" for the callers of a folder that cannot be had, said once.
@@ -134,11 +135,11 @@ bool TakeBack(const std::string& path, mode_t kind) {
   if (why.empty()) return true;
   std::error_code failed;
   std::filesystem::remove_all(path, failed);
-  std::fprintf(stderr, "vexocalc: %s is in the way of the single instance (%s); %s\n", path.c_str(),
-               why.c_str(),
-               failed ? "it cannot be removed, so this calculator runs without looking for "
-                        "another one"
-                      : "it was removed");
+  SayOnStderr(state.program, "%s is in the way of the single instance (%s); %s\n", path.c_str(),
+              why.c_str(),
+              failed ? "it cannot be removed, so this calculator runs without looking for "
+                       "another one"
+                     : "it was removed");
   return !failed;
 }
 
@@ -163,7 +164,7 @@ std::string RecordedFolder() {
     return NoFolder(
         "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
         "record a private one in");
-  std::string recordFolder = cache + "/vexocalc";
+  std::string recordFolder = cache + "/" + state.program;
   if (!MakePrivateFolders(recordFolder) || !IsPrivateFolderOfOurs(recordFolder, true))
     return NoFolder("there is no runtime folder ($XDG_RUNTIME_DIR) and " + recordFolder +
                     " is not a private folder of this user");
@@ -175,11 +176,10 @@ std::string RecordedFolder() {
   if (!recorded.empty() && IsPrivateFolderOfOurs(recorded, false)) return recorded;
   if (!recorded.empty() && access(recorded.c_str(), F_OK) == 0) {
     // Ours once, someone else's now: never used again.
-    std::fprintf(stderr,
-                 "vexocalc: %s is no longer a private folder of this user; using a new one\n",
-                 recorded.c_str());
+    SayOnStderr(state.program, "%s is no longer a private folder of this user; using a new one\n",
+                recorded.c_str());
   }
-  std::string made = base + "/vexocalc-XXXXXX";
+  std::string made = base + "/" + state.program + "-XXXXXX";
   if (!mkdtemp(made.data()))
     return NoFolder("no private folder can be made in " + base + " (" + std::strerror(errno) + ")");
   if (!ReplaceTextFile(record, made + '\n')) {
@@ -197,9 +197,11 @@ std::string RecordedFolder() {
 
 // The private folder, made 0700, or "" (said once) when there is none.
 std::string PrivateFolder() {
+  // Without a name the folder would be the runtime folder itself, shared by all.
+  if (state.program.empty()) return NoFolder("the program has no name to keep a private folder by");
   const std::string runtime = UserRuntimeFolder();
   if (runtime.empty()) return RecordedFolder();
-  std::string folder = runtime + "/vexocalc";
+  std::string folder = runtime + "/" + state.program;
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
     ReportOnce(folder + " is not a private folder of this user");
@@ -330,10 +332,10 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
   close(fd);
   if (silent && !state.reported) {
     state.reported = true;
-    std::fprintf(stderr,
-                 "vexocalc: the calculator already running on this display did not answer "
-                 "within %d ms; this one runs on its own\n",
-                 HandOverMs);
+    SayOnStderr(state.program,
+                "the calculator already running on this display did not answer within %d ms; "
+                "this one runs on its own\n",
+                HandOverMs);
   }
   if (op == OpFind && found) {
     state.handOverEndMs = deadline;
@@ -413,6 +415,8 @@ std::string SingleInstanceDisplayName(std::string_view driver, const char* x11Di
 }
 
 void SingleInstanceUseDriver(const std::string& driver) { state.driver = driver; }
+
+void SingleInstanceUseName(const std::string& program) { state.program = program; }
 
 bool SingleInstanceListen() {
   if (IsListener()) return true;
