@@ -26,6 +26,7 @@
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 #include "support/Spawn.h"
+#include "support/StoreWriteLock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -476,6 +477,35 @@ TEST_F(ProgramWindow, KeysTypedFasterThanTheyAreHeldAllComeInOrder) {
   EXPECT_EQ(Wait(program, 3s), 0);
   Forget(program);
   EXPECT_EQ(Saved(), "9876333.\n");
+}
+
+// Another process holding the store's write lock (a settings command, sqlite3, a
+// backup tool) while keys are typed: each key is taken and shown at once, and its
+// state lands by itself once the lock is let go. Before, each key's save froze the
+// window for the busy timeout of each of its six values.
+TEST_F(ProgramWindow, KeysTypedWhileAnotherProcessLocksTheStoreAreTakenAndLandOnceItIsFree) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  Type("7");
+  ASSERT_EQ(Saved(), "7.\n");
+
+  StoreWriteLock lock(Registry());
+  ASSERT_TRUE(lock.Held());
+  auto before = std::chrono::steady_clock::now();
+  Type("c12+3=");
+  EXPECT_EQ(CopiedDisplay("15."), "15.");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 4s) << "the window froze at the keys";
+  EXPECT_EQ(Saved(), "7.\n") << "nothing lands while the lock is held";
+
+  lock.Release();
+  std::string saved;
+  for (int i = 0; i < 40 && (saved = Saved()) != "15.\n"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(saved, "15.\n") << "the held state lands without another key";
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
 }
 
 TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 // "VEXO": marks a database as ours, so that a --registry pointing at some other
 // program's database is refused instead of being written into or set aside.
 constexpr int ApplicationId = 0x5645584F;
