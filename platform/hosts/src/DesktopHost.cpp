@@ -148,17 +148,39 @@ class DesktopHost final : public Host {
     // they are taken (each is held) would grow it.
     uint64_t end = NowMs() + ms;
     for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-      if (videoUp_) {
-        SDL_PumpEvents();
-        // A window-system message lives in SDL's entry: it and all after it stay there.
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-               event.type != SDL_SYSWMEVENT &&
-               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-          held_.push_back(event);
-      }
+      if (videoUp_ && HoldEventsUntilAnEnd()) return;
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
     }
+  }
+
+  // Takes the events SDL has read into held_. The end of the program (a signal, the
+  // window's close or its destruction) is passed on at once instead, ahead of the
+  // typed keys that wait, which are dropped: true when it came.
+  bool HoldEventsUntilAnEnd() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    bool ended = false;
+    while (!ended && SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type == SDL_SYSWMEVENT) {
+        // A window-system message lives in SDL's entry: it and all after it stay there.
+        if (!IsWindowDestroyed(event)) break;
+        WindowGone();
+        ended = true;
+      } else {
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ended = event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+        if (ended)
+          InputClose();
+        else
+          held_.push_back(event);
+      }
+    }
+    if (ended)
+      std::erase_if(held_, [](const SDL_Event& e) {
+        return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN;
+      });
+    return ended;
   }
 
   int ShowMessageBox(const std::u16string& text, const std::u16string& caption,

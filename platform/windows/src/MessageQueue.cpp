@@ -131,6 +131,13 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
 
 POINT LastInputPoint() { return State().lastPoint; }
 
+void DropQueuedKeys() {
+  std::erase_if(State().queue, [](const QueuedMessage& queued) {
+    UINT message = queued.msg.message;
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
+  });
+}
+
 void KillWindowTimers(HWND window) {
   auto& timers = State().timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(),

@@ -12,6 +12,8 @@ int64_t MillisecondsToNextTimer();  // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
 // Where the stylus was last, in screen pixels: the point of every message made here.
 POINT LastInputPoint();
+// Drops the typed keys still queued (WM_KEYDOWN, WM_KEYUP, WM_CHAR).
+void DropQueuedKeys();
 // A window goes away: its timers with it.
 void KillWindowTimers(HWND window);
 // BeginPaint was called: a WM_PAINT being dispatched was answered.
