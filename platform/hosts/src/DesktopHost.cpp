@@ -458,19 +458,36 @@ class DesktopHost final : public Host {
     InputStylus(message, deviceX, deviceY);
   }
 
-  // Moves the events SDL has read into held_; true when input waits among them. A
-  // window-system message lives in SDL's entry: it (the window's destruction, a
-  // close) and all after it stay there.
+  // Moves the events SDL has read into held_; true when the pause should end: input
+  // waits among them, or the end of the program came (a signal, the window's close or
+  // its destruction), which is passed on at once, ahead of the typed keys that wait,
+  // which are dropped. A window-system message lives in SDL's entry: it and all after
+  // it stay there.
   bool HoldEvents() {
     if (!videoUp_) return false;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type == SDL_SYSWMEVENT) return true;
+      if (event.type == SDL_SYSWMEVENT) {
+        if (!IsWindowDestroyed(event)) return true;
+        WindowGone();
+        return DropTypedKeys();
+      }
       if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        InputClose();
+        return DropTypedKeys();
+      }
       held_.push_back(event);
     }
     return std::any_of(held_.begin(), held_.end(), IsInput);
+  }
+
+  bool DropTypedKeys() {
+    std::erase_if(held_,
+                  [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN; });
+    return true;
   }
 
   // Whether Handle turns the event into device input. A key's release is no input
