@@ -485,8 +485,8 @@ class DesktopHost final : public Host {
   }
 
   bool DropTypedKeys() {
-    std::erase_if(held_,
-                  [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN; });
+    std::erase_if(
+        held_, [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN; });
     return true;
   }
 
