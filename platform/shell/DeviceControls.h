@@ -25,7 +25,7 @@ void DeviceSetDecimalSeparator(const std::u16string& separator);
 void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOUSEMOVE/UP
 void InputChar(char16_t unit);                             // one WM_CHAR per code unit
 void InputKeyDown(WORD virtualKey, bool control);          // WM_KEYDOWN (accelerators)
-void InputClose();                                         // WM_CLOSE to the foreground window
+void InputClose();  // WM_CLOSE to the foreground window, dropping the typed keys queued
 // The desktop's own keys for the foreground window's menu bar. A command runs in
 // order with the input before it, as choosing its item would: its pop-up is prepared
 // first (WM_INITMENUPOPUP), and a greyed item, or a command no pop-up offers, does

@@ -220,12 +220,11 @@ TEST_F(DeviceTest, APauseGivesWayToWaitingInputOnly) {
   for (char16_t c : std::u16string(u"234")) InputChar(c);  // a burst: only its last key waits
   DevicePump();
   InputChar(u'5');
-  InputClose();  // a close is input too
+  InputClose();  // a close ends the program at once: the key still waiting never runs
   DevicePump();
   const Hold expected[] = {{u'2', start + 100, start + 100},
                            {u'3', start + 100, start + 100},
-                           {u'4', start + 100, start + 200},
-                           {u'5', start + 200, start + 200}};
+                           {u'4', start + 100, start + 200}};
   ASSERT_EQ(Holds.size(), std::size(expected));
   for (size_t i = 0; i < Holds.size(); ++i) {
     EXPECT_EQ(Holds[i].character, expected[i].character) << "key " << i;

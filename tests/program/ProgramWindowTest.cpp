@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 #include "support/Spawn.h"
+#include "support/StoreWriteLock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -477,6 +479,89 @@ TEST_F(ProgramWindow, KeysTypedFasterThanTheyAreHeldAllComeInOrder) {
   Forget(program);
   EXPECT_EQ(Saved(), "9876333.\n");
 }
+
+// Another process holding the store's write lock (a settings command, sqlite3, a
+// backup tool) while keys are typed: each key is taken and shown at once, and its
+// state lands by itself once the lock is let go. Before, each key's save froze the
+// window for the busy timeout of each of its six values.
+TEST_F(ProgramWindow, KeysTypedWhileAnotherProcessLocksTheStoreAreTakenAndLandOnceItIsFree) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  Type("7");
+  ASSERT_EQ(Saved(), "7.\n");
+
+  StoreWriteLock lock(Registry());
+  ASSERT_TRUE(lock.Held());
+  auto before = std::chrono::steady_clock::now();
+  Type("c12+3=");
+  EXPECT_EQ(CopiedDisplay("15."), "15.");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 4s) << "the window froze at the keys";
+  EXPECT_EQ(Saved(), "7.\n") << "nothing lands while the lock is held";
+
+  lock.Release();
+  std::string saved;
+  for (int i = 0; i < 40 && (saved = Saved()) != "15.\n"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(saved, "15.\n") << "the held state lands without another key";
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
+struct Ending {
+  const char* name;
+  std::function<void(pid_t program, const std::string& window)> end;
+};
+
+class ProgramEnding : public ProgramWindow, public ::testing::WithParamInterface<Ending> {};
+
+// Ended while typed keys wait their turn (each is held 100 ms): the program ends at
+// once with the state of the keys it ran, and drops the keys still waiting. Before,
+// it ran every waiting key first: about 6 s for 60 keys.
+TEST_P(ProgramEnding, DuringFastTypingEndsPromptlyWithTheStateOfTheKeysRun) {
+  // A new running sum after every second key: 1, 3, 6, 10, ...
+  std::string typed;
+  for (int i = 0; i < 30; ++i) typed += std::string(1, char('1' + i % 9)) + "+";
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "1", typed}).status, 0);
+  std::this_thread::sleep_for(300ms);
+
+  auto before = std::chrono::steady_clock::now();
+  GetParam().end(program, window);
+  EXPECT_EQ(Wait(program, 10s), 0);
+  auto took = std::chrono::steady_clock::now() - before;
+  Forget(program);
+  std::printf("ended %lld ms after the %s\n",
+              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+              GetParam().name);
+  EXPECT_LT(took, 1500ms);
+
+  // The saved state is the state after some of the keys, whole.
+  std::string script = "display\n";
+  for (char key : typed) script += std::string("type ") + key + "\ndisplay\n";
+  std::string states = Home() + "/states.txt";
+  std::ofstream(states) << script;
+  Finished shown = RunCommand({Program, "--headless", "--script", states});
+  std::string saved = Saved();
+  ASSERT_FALSE(saved.empty());
+  EXPECT_NE(("\n" + shown.output).find("\n" + saved), std::string::npos)
+      << saved << " is no state of the keys typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEnding,
+    ::testing::Values(
+        Ending{"SIGTERM", [](pid_t program, const std::string&) { kill(program, SIGTERM); }},
+        Ending{"SIGINT", [](pid_t program, const std::string&) { kill(program, SIGINT); }},
+        Ending{"close",
+               [](pid_t, const std::string& window) {
+                 RunCommand({"xdotool", "windowclose", window});
+               }}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {
   pid_t program = Start();

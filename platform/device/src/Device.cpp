@@ -27,6 +27,20 @@
 namespace {
 
 constexpr int MaxDpi = 960;
+// How often changes held for a store another process has locked are tried again.
+constexpr UINT HeldChangesRetryMs = 250;
+UINT_PTR heldChangesTimer = 0;
+
+void RetryHeldChangesOnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (RetryHeldChanges()) return;
+  KillTimer(nullptr, id);
+  heldChangesTimer = 0;
+}
+
+void RetryHeldChangesSoon() {
+  if (!heldChangesTimer)
+    heldChangesTimer = SetTimer(nullptr, 0, HeldChangesRetryMs, RetryHeldChangesOnTimer);
+}
 
 // What the pump learnt of the program's end.
 struct Quit {
@@ -79,6 +93,7 @@ bool DeviceStart(const DeviceConfig& config) {
     return false;
   }
   OpenTopBar();
+  SetHeldChangesHook(RetryHeldChangesSoon);
   // The first top-level window of a single instance starts answering for it.
   if (config.singleInstance) {
     SingleInstanceUseName(config.names.program);
@@ -94,6 +109,7 @@ void DeviceStop() {
   StopWatchingFiles();
   ResetShell();
   ResetWindows();
+  heldChangesTimer = 0;
   ResetResources();
   ResetClipboard();
   ResetDeviceControls();

@@ -36,6 +36,7 @@
 #include "platform/DeviceControls.h"
 #include "platform/hosts/src/AtSpiBridge.h"
 #include "platform/hosts/src/Beep.h"
+#include "platform/hosts/src/DesktopClipboard.h"
 #include "platform/hosts/src/DesktopHost.h"
 #include "platform/hosts/src/DesktopKeys.h"
 #include "platform/hosts/src/DesktopWatcher.h"
@@ -171,20 +172,11 @@ class DesktopHost final : public Host {
   bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
 
   bool GetClipboardText(std::u16string& text) override {
-    if (!videoUp_ || !SDL_HasClipboardText()) return false;
-    char* utf8 = SDL_GetClipboardText();
-    if (!utf8) return false;
-    text = FromUtf8(utf8);
-    SDL_free(utf8);
-    return true;
+    return videoUp_ && ReadDesktopClipboard(text);
   }
 
   bool SetClipboardText(const std::u16string& text) override {
-    if (!videoUp_) return false;
-    std::string utf8 = ToUtf8(text);
-    // Offered for a middle click too, as X programs do; not every display has it.
-    if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
-    return SDL_SetClipboardText(utf8.c_str()) == 0;
+    return videoUp_ && WriteDesktopClipboard(text);
   }
 
   void ScreenResized(int width, int height) override { Resize(width, height); }
@@ -216,13 +208,7 @@ class DesktopHost final : public Host {
   bool OpenWindow(const DeviceConfig& config, const std::string& driver) {
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
-    zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom(deviceHeight_);
-    if (int fits = LargestZoom(deviceWidth_, deviceHeight_, zoom_); zoom_ > fits) {
-      if (config.zoom > 0)
-        SayOnStderr(config.names.program, "zoom %d does not fit the display; using zoom %d\n",
-                    zoom_, fits);
-      zoom_ = fits;
-    }
+    zoom_ = OpeningZoom(config);
     SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
     window_ = SDL_CreateWindow(config.names.title.c_str(), at.x, at.y, deviceWidth_ * zoom_,
                                deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -428,20 +414,37 @@ class DesktopHost final : public Host {
     InputStylus(message, deviceX, deviceY);
   }
 
-  // Moves the events SDL has read into held_; true when input waits among them. A
-  // window-system message lives in SDL's entry: it (the window's destruction, a
-  // close) and all after it stay there.
+  // Moves the events SDL has read into held_; true when the pause should end: input
+  // waits among them, or the end of the program came (a signal, the window's close or
+  // its destruction), which is passed on at once, ahead of the typed keys that wait,
+  // which are dropped. A window-system message lives in SDL's entry: it and all after
+  // it stay there.
   bool HoldEvents() {
     if (!videoUp_) return false;
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-      if (event.type == SDL_SYSWMEVENT) return true;
+      if (event.type == SDL_SYSWMEVENT) {
+        if (!IsWindowDestroyed(event)) return true;
+        WindowGone();
+        return DropTypedKeys();
+      }
       if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        InputClose();
+        return DropTypedKeys();
+      }
       // A screen reader's questions are answered like the clipboard's requests.
       if (!watcher_.ServedBuses(event)) held_.push_back(event);
     }
     return std::any_of(held_.begin(), held_.end(), IsInput);
+  }
+
+  bool DropTypedKeys() {
+    std::erase_if(
+        held_, [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN; });
+    return true;
   }
 
   // Whether Handle turns the event into device input. A key's release is no input
@@ -561,12 +564,7 @@ class DesktopHost final : public Host {
   // Replays the primary selection by the rules of Paste; read now, as the click's
   // moment decides what was selected.
   void PastePrimary() {
-    std::u16string text;
-    if (SDL_HasPrimarySelectionText()) {
-      char* utf8 = SDL_GetPrimarySelectionText();
-      if (utf8) text = FromUtf8(utf8);
-      SDL_free(utf8);
-    }
+    std::u16string text = DesktopPrimarySelection();
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
   }
 

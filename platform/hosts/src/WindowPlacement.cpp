@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/src/StderrLine.h"
+
 namespace {
 
 constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
@@ -10,13 +12,25 @@ bool UsableBounds(SDL_Rect* usable) {
   return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
 }
 
-}  // namespace
-
+// The zoom that fits most of the display's height; 1 when the display tells no area.
 int DefaultZoom(int deviceHeight) {
   SDL_Rect usable{};
   if (!UsableBounds(&usable)) return 1;
   int zoom = int(usable.h * DisplayShare) / std::max(1, deviceHeight);
   return std::max(1, zoom);
+}
+
+}  // namespace
+
+int OpeningZoom(const DeviceConfig& config) {
+  int zoom = config.zoom > 0 ? config.zoom : DefaultZoom(config.height);
+  if (int fits = LargestZoom(config.width, config.height, zoom); zoom > fits) {
+    if (config.zoom > 0)
+      SayOnStderr(config.names.program, "zoom %d does not fit the display; using zoom %d\n", zoom,
+                  fits);
+    zoom = fits;
+  }
+  return zoom;
 }
 
 int LargestZoom(int deviceWidth, int deviceHeight, int fallback) {

@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
+#include "platform/DeviceConfig.h"
 #include "platform/hosts/src/AtSpiBridge.h"
 
-// The zoom that fits most of the display's height; 1 when the display tells no area.
-int DefaultZoom(int deviceHeight);
+// The zoom the window opens at: the one asked for, else the one that fits most of the
+// display's height; never more than fits (said on stderr when it was asked for).
+int OpeningZoom(const DeviceConfig& config);
 // The largest zoom at which the whole screen, both bars included, is visible;
 // fallback when the display tells no area.
 int LargestZoom(int deviceWidth, int deviceHeight, int fallback);

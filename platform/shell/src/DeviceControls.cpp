@@ -138,6 +138,9 @@ bool InputCloseMenu() {
 
 void InputClose() {
   if (!Started()) return;
+  // Each typed key holds the thread for its turn: keys still waiting would keep the
+  // program from ending for seconds, so a program asked to end runs none of them.
+  DropQueuedKeys();
   if (HWND target = ForegroundWindow()) PostInputMessage(target, WM_CLOSE, 0, 0, false);
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 // "VEXO": marks a database as ours, so that a --registry pointing at some other
 // program's database is refused instead of being written into or set aside.
 constexpr int ApplicationId = 0x5645584F;
@@ -90,8 +89,7 @@ const char* const Schema =
     "  fold TEXT NOT NULL,"
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
-    "  UNIQUE(key, fold));"
-    "INSERT OR IGNORE INTO keys(path, fold) VALUES('', '');";
+    "  UNIQUE(key, fold));";
 
 // Each step of opening a store: Ok to go on; otherwise the store is closed and why
 // says what went wrong.
@@ -313,16 +311,29 @@ OpenOutcome PrepareStatements(Store& store, std::string& why) {
   return OpenOutcome::Ok;
 }
 
-OpenOutcome FindRoot(Store& store, std::string& why) {
+// The root key is made only when it is missing: a store that has it opens without
+// a write, so another process's write lock does not keep its saved state from being
+// read.
+int LookUpRoot(Store& store) {
   Use find(store.findKey);
   sqlite3_bind_text16(*find, 1, u"", 0, SQLITE_STATIC);
   int rc = sqlite3_step(*find);
+  if (rc == SQLITE_ROW) store.rootId = sqlite3_column_int64(*find, 0);
+  return rc;
+}
+
+OpenOutcome FindRoot(Store& store, std::string& why) {
+  int rc = LookUpRoot(store);
+  if (rc == SQLITE_DONE && !store.readOnly) {
+    rc = Exec(store.db, "INSERT INTO keys(path, fold) VALUES('', '')");
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
+    rc = LookUpRoot(store);
+  }
   if (rc != SQLITE_ROW) {
     why = "its root key is missing";
     store.Close();
     return rc == SQLITE_DONE ? OpenOutcome::Corrupt : Classify(rc);
   }
-  store.rootId = sqlite3_column_int64(*find, 0);
   return OpenOutcome::Ok;
 }
 

@@ -138,6 +138,13 @@ bool InputMessageWaiting() {
 
 POINT LastInputPoint() { return State().lastPoint; }
 
+void DropQueuedKeys() {
+  std::erase_if(State().queue, [](const QueuedMessage& queued) {
+    UINT message = queued.msg.message;
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
+  });
+}
+
 void KillWindowTimers(HWND window) {
   auto& timers = State().timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(),
