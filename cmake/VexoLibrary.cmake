@@ -140,10 +140,10 @@ function(vexo_include_probe name target header)
   endif()
 endfunction()
 
-# vexo_test(NAME DEPS ... [PROPERTIES name value ...]): one GoogleTest executable from
-# every .cpp in tests/NAME; PROPERTIES are set on each test it holds.
+# vexo_test(NAME DEPS ... [LAUNCHER program] [PROPERTIES name value ...]): one GoogleTest
+# executable from every .cpp in tests/NAME; PROPERTIES are set on each test it holds.
 function(vexo_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAUNCHER" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -161,6 +161,10 @@ function(vexo_test name)
   target_compile_definitions(test_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VEXOCALC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A launcher runs each test (and the listing) inside the environment it makes.
+  if(ARG_LAUNCHER)
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
   if(ARG_PROPERTIES)
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
   else()

@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/Resources.h"
 #include "platform/UserFolders.h"
+#include "shell/AccessibleFace.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ProgramResources.h"
@@ -49,6 +50,7 @@ std::string DefaultRegistryFile() {
 bool StartDevice(const DeviceConfig& config) {
   if (!StartDeviceAsProgram(config)) return false;
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
+  DeviceSetAccessibleSource(DescribeFace);
   Instance = GetModuleHandleW(nullptr);
   return true;
 }

@@ -13,8 +13,9 @@
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
 // through shared memory of our own, and a renderer only where neither works. The window is
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
-// the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
-// thread that wakes the wait with an event.
+// the wait blocks in SDL, and the single-instance socket, the file watch and the accessibility
+// buses' sockets (platform/hosts/src/AtSpiBridge.h) are watched by a thread that wakes the wait
+// with an event.
 #include <malloc.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -33,23 +34,26 @@
 #include "platform/core/src/ResourceObjects.h"
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceControls.h"
+#include "platform/hosts/src/AtSpiBridge.h"
 #include "platform/hosts/src/Beep.h"
+#include "platform/hosts/src/DesktopClipboard.h"
 #include "platform/hosts/src/DesktopHost.h"
 #include "platform/hosts/src/DesktopKeys.h"
 #include "platform/hosts/src/DesktopWatcher.h"
 #include "platform/hosts/src/KeyOverlay.h"
 #include "platform/hosts/src/MessageBox.h"
+#include "platform/hosts/src/ReaderKeys.h"
 #include "platform/hosts/src/ScaledScreen.h"
 #include "platform/hosts/src/VideoDriver.h"
 #include "platform/hosts/src/WaylandSurface.h"
+#include "platform/hosts/src/WindowPlacement.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 #include "platform/system/src/SingleInstance.h"
 #include "platform/Utf8.h"
 
 namespace {
 
-constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
-constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard, looks for input
+constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard, looks for input
 
 void RunCommand(UINT command) {
   if (command) InputMenuCommand(WORD(command));
@@ -80,6 +84,9 @@ class DesktopHost final : public Host {
     }
     SDL_StartTextInput();
     watcher_.Prepare(config.singleInstance);
+    atSpi_.Start(
+        [this] { watcher_.PollAgain(); },
+        [this] { return ReaderPlacement(window_, deviceWidth_, deviceHeight_, xWindow_ != 0); });
     activeHost = this;
     if (config.singleInstance) {
       SingleInstanceSetRaiseHandler([] {
@@ -109,6 +116,8 @@ class DesktopHost final : public Host {
   }
 
   void WaitForInput(int timeoutMs) override {
+    atSpi_.Idle();
+    if (videoUp_) readerKeys_.FollowReader();
     watcher_.WatchListener();
     beeper_.Reap();
     SDL_Event event;
@@ -163,26 +172,18 @@ class DesktopHost final : public Host {
   bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
 
   bool GetClipboardText(std::u16string& text) override {
-    if (!videoUp_ || !SDL_HasClipboardText()) return false;
-    char* utf8 = SDL_GetClipboardText();
-    if (!utf8) return false;
-    text = FromUtf8(utf8);
-    SDL_free(utf8);
-    return true;
+    return videoUp_ && ReadDesktopClipboard(text);
   }
 
   bool SetClipboardText(const std::u16string& text) override {
-    if (!videoUp_) return false;
-    std::string utf8 = ToUtf8(text);
-    // Offered for a middle click too, as X programs do; not every display has it.
-    if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
-    return SDL_SetClipboardText(utf8.c_str()) == 0;
+    return videoUp_ && WriteDesktopClipboard(text);
   }
 
   void ScreenResized(int width, int height) override { Resize(width, height); }
 
   void TitleChanged(const std::u16string& title) override {
     if (window_) SDL_SetWindowTitle(window_, ToUtf8(title).c_str());
+    atSpi_.TitleChanged(title);
   }
 
   void IconChanged(const uint32_t* pixels, int size) override {
@@ -207,13 +208,7 @@ class DesktopHost final : public Host {
   bool OpenWindow(const DeviceConfig& config, const std::string& driver) {
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
-    zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom();
-    if (int fits = LargestZoom(); zoom_ > fits) {
-      if (config.zoom > 0)
-        SayOnStderr(config.names.program, "zoom %d does not fit the display; using zoom %d\n",
-                    zoom_, fits);
-      zoom_ = fits;
-    }
+    zoom_ = OpeningZoom(config);
     SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
     window_ = SDL_CreateWindow(config.names.title.c_str(), at.x, at.y, deviceWidth_ * zoom_,
                                deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -257,34 +252,6 @@ class DesktopHost final : public Host {
     return true;
   }
 
-  static bool UsableBounds(SDL_Rect* usable) {
-    return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
-  }
-
-  int DefaultZoom() const {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return 1;
-    int zoom = int(usable.h * DisplayShare) / std::max(1, deviceHeight_);
-    return std::max(1, zoom);
-  }
-
-  // The largest zoom at which the whole screen, both bars included, is visible.
-  int LargestZoom() const {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return std::max(1, zoom_);
-    int fits =
-        std::min(usable.w / std::max(1, deviceWidth_), usable.h / std::max(1, deviceHeight_));
-    return std::max(1, fits);
-  }
-
-  // Centred in the display's usable area, never above or left of it.
-  static SDL_Point PlaceOnScreen(int width, int height) {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED)};
-    return {usable.x + std::max(0, (usable.w - width) / 2),
-            usable.y + std::max(0, (usable.h - height) / 2)};
-  }
-
   bool MakeTexture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
@@ -299,23 +266,12 @@ class DesktopHost final : public Host {
     deviceWidth_ = width;
     deviceHeight_ = height;
     // The turned screen may not fit at the zoom that fitted before.
-    zoom_ = std::min(zoom_, LargestZoom());
+    zoom_ = std::min(zoom_, LargestZoom(deviceWidth_, deviceHeight_, zoom_));
     SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
-    KeepOnScreen();
+    KeepOnScreen(window_);
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
     frame_ = nullptr;
-  }
-
-  void KeepOnScreen() {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return;
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    int keptX = std::max(usable.x, std::min(x, usable.x + usable.w - width));
-    int keptY = std::max(usable.y, std::min(y, usable.y + usable.h - height));
-    if (keptX != x || keptY != y) SDL_SetWindowPosition(window_, keptX, keptY);
   }
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
@@ -479,7 +435,8 @@ class DesktopHost final : public Host {
         InputClose();
         return DropTypedKeys();
       }
-      held_.push_back(event);
+      // A screen reader's questions are answered like the clipboard's requests.
+      if (!watcher_.ServedBuses(event)) held_.push_back(event);
     }
     return std::any_of(held_.begin(), held_.end(), IsInput);
   }
@@ -491,7 +448,7 @@ class DesktopHost final : public Host {
   }
 
   // Whether Handle turns the event into device input. A key's release is no input
-  // (SDL queues none): a key pressed alone keeps its whole hold.
+  // (SDL queues one only for a screen reader): a key pressed alone keeps its whole hold.
   static bool IsInput(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
@@ -526,10 +483,11 @@ class DesktopHost final : public Host {
         break;
       case SDL_TEXTINPUT:
         // The text follows its key's press, which tells the modifiers it was typed with.
-        if (!textBlocked_)
+        if (!textBlocked_ && !readerKeys_.TakesText(event.text, xDisplay_))
           for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
         break;
       case SDL_KEYDOWN: Key(event.key); break;
+      case SDL_KEYUP: readerKeys_.Released(event.key, xDisplay_); break;  // read while one listens
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
@@ -541,7 +499,9 @@ class DesktopHost final : public Host {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (shown_ && !ShownAtWindowSize()) Show();
             break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: atSpi_.WindowActive(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            atSpi_.WindowActive(false);
             // A button released outside the window never arrives: lift the stylus.
             if (stylusDown_) {
               stylusDown_ = false;
@@ -566,8 +526,9 @@ class DesktopHost final : public Host {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    textBlocked_ = (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
-    const KeyBinding* row = FindBinding(key.keysym);
+    const bool taken = readerKeys_.TakesPress(key, xDisplay_);  // the reader's: nothing typed
+    textBlocked_ = taken || (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
+    const KeyBinding* row = taken ? nullptr : FindBinding(key.keysym);
     if (!row) return;
     switch (row->action) {
       case KeyAction::Accelerator:
@@ -603,12 +564,7 @@ class DesktopHost final : public Host {
   // Replays the primary selection by the rules of Paste; read now, as the click's
   // moment decides what was selected.
   void PastePrimary() {
-    std::u16string text;
-    if (SDL_HasPrimarySelectionText()) {
-      char* utf8 = SDL_GetPrimarySelectionText();
-      if (utf8) text = FromUtf8(utf8);
-      SDL_free(utf8);
-    }
+    std::u16string text = DesktopPrimarySelection();
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
   }
 
@@ -648,6 +604,7 @@ class DesktopHost final : public Host {
   }
 
   void Shutdown() {
+    atSpi_.Stop();  // the application leaves the accessibility bus
     watcher_.StopWatcher();
     if (activeHost == this) {
       SingleInstanceSetRaiseHandler(nullptr);
@@ -702,7 +659,9 @@ class DesktopHost final : public Host {
 
   Beeper beeper_;
 
-  DesktopWatcher watcher_;
+  AtSpiBridge atSpi_;
+  ReaderKeys readerKeys_{atSpi_};
+  DesktopWatcher watcher_{atSpi_};
 };
 
 }  // namespace

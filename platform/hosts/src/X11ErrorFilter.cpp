@@ -67,3 +67,8 @@ void X11MakeTopLevel(void* display, unsigned long window) {
 }
 
 unsigned long X11NextRequest(void* display) { return NextRequest(static_cast<Display*>(display)); }
+
+int X11KeycodeOf(void* display, unsigned long keysym) {
+  auto keycodeOf = Borrow<KeyCode (*)(Display*, KeySym)>("XKeysymToKeycode");
+  return display && keycodeOf ? keycodeOf(static_cast<Display*>(display), keysym) : 0;
+}
