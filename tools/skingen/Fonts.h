@@ -1,12 +1,13 @@
-// The one face every legend and the display are set in: the system's bold sans font
-// (or the one given with --font), opened once for each size asked for. A font that
-// cannot be opened ends the run, since no skin could be drawn without it.
+// The one face the legends are set in and the display's texts are measured in: the
+// system's bold sans font (or the one given with --font), opened once for each size
+// asked for. A font that cannot be opened ends the run: no skin could be drawn.
 #pragma once
 
 #include <SDL2/SDL_ttf.h>
 
 #include <map>
 #include <string>
+#include <utility>
 
 // The file of the system's bold sans-serif font, or "" when fontconfig knows none.
 std::string FindBoldSans();
