@@ -22,7 +22,3 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view text);
 // U+0020, and U+007F) written as \xNN, so that a tab or a line break inside the
 // text cannot split the line ("a\x09b").
 std::string ToUtf8Escaped(std::u16string_view text);
-
-// The unit as texts are compared without regard to case: capitals of ASCII,
-// Latin-1, Greek and Cyrillic become small letters; every other unit stays.
-char16_t FoldCase(char16_t unit);

@@ -125,12 +125,3 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view text) {
   if (!Decode(text, true, out)) return std::nullopt;
   return out;
 }
-
-char16_t FoldCase(char16_t unit) {
-  if (unit >= u'A' && unit <= u'Z') return char16_t(unit + 32);
-  if (unit >= 0xC0 && unit <= 0xDE && unit != 0xD7) return char16_t(unit + 32);
-  if (unit >= 0x391 && unit <= 0x3AB && unit != 0x3A2) return char16_t(unit + 32);
-  if (unit >= 0x410 && unit <= 0x42F) return char16_t(unit + 32);
-  if (unit >= 0x400 && unit <= 0x40F) return char16_t(unit + 80);
-  return unit;
-}

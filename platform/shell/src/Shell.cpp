@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/NameFold.h"
 #include "platform/core/src/ResourceObjects.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/shell/src/ShellParts.h"
-#include "platform/Utf8.h"
 #include "platform/Window.h"
 #include "platform/windows/src/RuntimeWindows.h"
 #include "platform/windows/src/WindowTree.h"
@@ -493,7 +493,7 @@ void GoToLetter(const MenuObject& menu, char16_t letter) {
   std::vector<int> matches;
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
-    if (Choosable(item) && !item.text.empty() && FoldCase(item.text[0]) == FoldCase(letter))
+    if (Choosable(item) && !item.text.empty() && FoldNameUnit(item.text[0]) == FoldNameUnit(letter))
       matches.push_back(int(i));
   }
   if (matches.size() == 1) {
