@@ -24,7 +24,9 @@ constexpr Uint32 QueuePollMs = 5;
 constexpr Uint32 DrainMs = 100;  // the device's own buffers after SDL's queue is empty
 // The child is a fork of a program with threads: a lock another thread held at the
 // fork stays held in the child, so a child that hangs on one is ended by its alarm.
-constexpr unsigned ChildLifetimeS = 2;
+// A tone takes about 0.2 s; the bound leaves a machine under load time to play it,
+// and beeps while the child lives add nothing to it.
+constexpr unsigned ChildLifetimeS = 5;
 constexpr int PlayedStatus = 0;
 constexpr int NoDeviceStatus = 3;
 
