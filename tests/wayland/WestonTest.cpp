@@ -242,13 +242,17 @@ class Weston : public ::testing::Test {
     return child;
   }
 
+  // Under a sanitizer, no leak check for a native window: SDL's Wayland driver,
+  // libdecor and Mesa leave memory behind at exit from libraries they have unloaded,
+  // which no suppression can name. Every other check stays.
+  static std::string NoLeakCheck() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string(asan ? asan : "") + ":detect_leaks=0";
+  }
+
   // The program natively on the seated compositor, X out of its sight.
   pid_t StartNative(const std::string& log) {
-    // Under a sanitizer, no leak check: SDL's Wayland driver, libdecor and Mesa leave
-    // memory behind at exit from libraries they have unloaded, which no suppression
-    // can name. Every other check stays.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string noLeakCheck = NoLeakCheck();
     return StartProgram(
         {{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log);
   }
@@ -397,11 +401,13 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
 TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
   StartWeston("x11-backend.so", SeatSocket);
   std::string log = Home() + "/compose.log";
-  pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
+  const std::string noLeakCheck = NoLeakCheck();
+  pid_t program = StartProgram({{"DISPLAY", nullptr}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log,
+                               {"--window", "--keys", "6*7="});
   ASSERT_GT(program, 0);
   Finished ended = Wait(program, 10s);
   Forget(program);
-  EXPECT_EQ(ended.status, 0);
+  EXPECT_EQ(ended.status, 0) << Read(log);
   EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
 }
 
