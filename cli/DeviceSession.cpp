@@ -4,9 +4,8 @@
 
 DeviceSession::DeviceSession(DeviceConfig config) {
   config.host = HostKind::Headless;
-  started_ = DeviceStart(config);
   // The tools read the program's own texts (the messages a skin must fit).
-  if (started_) DeviceSetResources(ProgramResources());
+  started_ = StartDeviceAsProgram(config);
 }
 
 DeviceSession::~DeviceSession() {

@@ -1,5 +1,6 @@
 #include "cli/ProgramRun.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "cli/ScriptRunner.h"
@@ -9,6 +10,14 @@
 #include "shell/Language.h"
 
 namespace {
+
+// Without a home the folders that hang from it are none (never the current folder);
+// the run keeps what it has in memory and reads only the bundled device data.
+void SayNoHome() {
+  std::fprintf(stderr,
+               "vexocalc: this user has no home folder (HOME is not an absolute path and the "
+               "passwd entry names none); settings are kept in memory for this run\n");
+}
 
 DeviceConfig ConfigFor(const Options& options) {
   DeviceConfig config;
@@ -25,7 +34,7 @@ DeviceConfig ConfigFor(const Options& options) {
     if (!options.sampleDictionary.empty())
       config.bundledFiles.push_back({SampleDictionaryPath, options.sampleDictionary});
     // Where a user puts a skin or a dictionary of their own, ready on the first run.
-    MakePrivateFolders(config.userRoot + "/Windows");
+    if (!config.userRoot.empty()) MakePrivateFolders(config.userRoot + "/Windows");
   }
   // Only a plain start is the user's calculator. A scripted run, headless or in a
   // window, is a device of its own: it keeps its settings in memory unless it is
@@ -39,6 +48,9 @@ DeviceConfig ConfigFor(const Options& options) {
   config.decimalSeparator = options.separator;
   config.singleInstance = plainStart;
   if (!options.headless) config.cacheFolder = UserCacheFolder();
+  if ((options.root.empty() && config.userRoot.empty()) ||
+      (plainStart && config.registryFile.empty()))
+    SayNoHome();
   return config;
 }
 

@@ -9,10 +9,12 @@
 #include "cli/DeviceSession.h"
 #include "cli/ParseInteger.h"
 #include "engine/Text.h"
+#include "platform/LittleEndian.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
+#include "shell/Application.h"
 
 namespace {
 
@@ -107,8 +109,7 @@ std::string ShowValue(DWORD type, const std::vector<BYTE>& bytes) {
     return ToUtf8Escaped(text);
   }
   if (type == REG_DWORD && bytes.size() == 4)
-    return std::to_string(DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 |
-                          DWORD(bytes[3]) << 24);
+    return std::to_string(LittleEndianDword(bytes.data()));
   std::string shown = Hex(bytes);
   if (bytes.size() == sizeof(double)) {
     double value;
@@ -270,9 +271,8 @@ class Command {
                                   reinterpret_cast<const BYTE*>(entry.textDefault),
                                   DWORD((length + 1) * sizeof(char16_t)));
         } else if (entry.type == REG_DWORD) {
-          const BYTE bytes[4] = {BYTE(entry.dwordDefault), BYTE(entry.dwordDefault >> 8),
-                                 BYTE(entry.dwordDefault >> 16), BYTE(entry.dwordDefault >> 24)};
-          result = RegSetValueExW(key, entry.name, 0, REG_DWORD, bytes, 4);
+          const auto bytes = LittleEndianBytes(entry.dwordDefault);
+          result = RegSetValueExW(key, entry.name, 0, REG_DWORD, bytes.data(), DWORD(bytes.size()));
         } else {
           result = RegDeleteValueW(key, entry.name);
           if (result == ERROR_FILE_NOT_FOUND) result = ERROR_SUCCESS;
@@ -412,7 +412,8 @@ Ending ReadValue(Request& request, std::ostream& err) {
     auto value = ParseDword(words[2]);
     if (!value) return err << Prefix << "'" << words[2] << "' is not a 32-bit number\n", 2;
     type = REG_DWORD;
-    bytes = {BYTE(*value), BYTE(*value >> 8), BYTE(*value >> 16), BYTE(*value >> 24)};
+    const auto stored = LittleEndianBytes(*value);
+    bytes.assign(stored.begin(), stored.end());
   } else if (verb == "set-binary") {
     auto parsed = ParseHex(words[2]);
     if (!parsed) return err << Prefix << "'" << words[2] << "' is not hexadecimal bytes\n", 2;

@@ -1,10 +1,11 @@
-# vexo_install_gzipped(SOURCE DESTINATION [NAME name])
+# vexo_install_gzipped(SOURCE DESTINATION [NAME name] [COMPONENT component])
 # Installs SOURCE compressed as DESTINATION/<name>.gz (name defaults to the source's
-# file name). gzip -9n leaves out the file's name and time, so the same source
-# always gives the same bytes and the package builds reproducibly.
+# file name); a file of a COMPONENT is installed only when that component is. gzip -9n
+# leaves out the file's name and time, so the same source always gives the same bytes
+# and the package builds reproducibly.
 find_program(VEXOCALC_GZIP gzip REQUIRED)
 function(vexo_install_gzipped source destination)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;COMPONENT" "")
   if(NOT arg_NAME)
     get_filename_component(arg_NAME ${source} NAME)
   endif()
@@ -18,5 +19,9 @@ function(vexo_install_gzipped source destination)
     VERBATIM)
   string(MAKE_C_IDENTIFIER "gzip_${destination}_${arg_NAME}" target)
   add_custom_target(${target} ALL DEPENDS ${out})
-  install(FILES ${out} DESTINATION ${destination})
+  if(arg_COMPONENT)
+    install(FILES ${out} DESTINATION ${destination} COMPONENT ${arg_COMPONENT} EXCLUDE_FROM_ALL)
+  else()
+    install(FILES ${out} DESTINATION ${destination})
+  endif()
 endfunction()

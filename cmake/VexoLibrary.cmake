@@ -75,7 +75,7 @@ function(vexo_library name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${public_root} PRIVATE ${inside})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vexo_build_flags ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${public_root})
@@ -140,10 +140,10 @@ function(vexo_include_probe name target header)
   endif()
 endfunction()
 
-# vexo_test(NAME DEPS ... [PROPERTIES name value ...]): one GoogleTest executable from
-# every .cpp in tests/NAME; PROPERTIES are set on each test it holds.
+# vexo_test(NAME DEPS ... [LAUNCHER program] [PROPERTIES name value ...]): one GoogleTest
+# executable from every .cpp in tests/NAME; PROPERTIES are set on each test it holds.
 function(vexo_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAUNCHER" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -156,11 +156,15 @@ function(vexo_test name)
     file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root}/tests SYMBOLIC)
   endif()
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${tests_root})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE vexo_build_flags ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   vexo_private_roots(test_${name} ${ARG_DEPS})
   target_compile_definitions(test_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"
       VEXOCALC_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A launcher runs each test (and the listing) inside the environment it makes.
+  if(ARG_LAUNCHER)
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
   if(ARG_PROPERTIES)
     gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
   else()
@@ -175,7 +179,8 @@ function(vexo_bench name)
     return()
   endif()
   add_executable(bench_${name} ${name}.cpp)
-  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} vexo_test_support benchmark::benchmark)
+  target_link_libraries(bench_${name} PRIVATE vexo_build_flags ${ARG_DEPS} vexo_test_support
+                        benchmark::benchmark)
   vexo_private_roots(bench_${name} ${ARG_DEPS})
   target_compile_definitions(bench_${name} PRIVATE
       VEXOCALC_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -21,6 +21,16 @@ bool IsTwoOperand(OpCode op) {
   return false;
 }
 
+// One of the four operations of two operands (IsTwoOperand).
+double Combine(double left, double right, OpCode kind) {
+  switch (kind) {
+    case OpAdd: return left + right;
+    case OpSubtract: return left - right;
+    case OpMultiply: return left * right;
+    default: return left / right;
+  }
+}
+
 constexpr double PercentFactor = 0.01;
 
 }  // namespace
@@ -30,20 +40,13 @@ void CalcEngine::ApplyOperation(double left, double right, OpCode kind) {
     ShowError(ErrorText);
     return;
   }
-  switch (kind) {
-    case OpAdd: accumulator = left + right; break;
-    case OpSubtract: accumulator = left - right; break;
-    case OpMultiply: accumulator = left * right; break;
-    case OpDivide: accumulator = left / right; break;
-    case OpNone:
-    case OpComplete:
-    case OpReciprocal:
-    case OpSquareRoot:
-      pendingOperation = lastOperation;
-      entering = 0;
-      entryReformatted = 0;
-      return;
+  if (!IsTwoOperand(kind)) {
+    pendingOperation = lastOperation;
+    entering = 0;
+    entryReformatted = 0;
+    return;
   }
+  accumulator = Combine(left, right, kind);
   entering = 0;
   pointEntered = 0;
   entryReformatted = 0;
@@ -88,19 +91,15 @@ void CalcEngine::EqualsKey() {
     ShowError(ErrorText);
     return;
   }
-  switch (lastOperation) {
-    case OpAdd: accumulator = accumulator + entryValue; break;
-    case OpSubtract: accumulator = accumulator - entryValue; break;
-    case OpMultiply: accumulator = accumulator * entryValue; break;
-    case OpDivide: accumulator = accumulator / entryValue; break;
-    case OpReciprocal: accumulator = 1.0 / entryValue; break;
-    case OpNone:
-    case OpComplete:
-    case OpSquareRoot:
-      // Nothing to repeat: 5 % 3 = + + shows 3, it does not add the 5 from before.
-      ResetEntryFlags();
-      pendingOperation = OpComplete;
-      return;
+  if (lastOperation == OpReciprocal) {
+    accumulator = 1.0 / entryValue;
+  } else if (IsTwoOperand(lastOperation)) {
+    accumulator = Combine(accumulator, entryValue, lastOperation);
+  } else {
+    // Nothing to repeat: 5 % 3 = + + shows 3, it does not add the 5 from before.
+    ResetEntryFlags();
+    pendingOperation = OpComplete;
+    return;
   }
   lastOperand = entryValue;
   ResetEntryFlags();

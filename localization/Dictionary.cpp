@@ -15,11 +15,6 @@
 namespace {
 
 constexpr char16_t DictionaryFileName[] = u"\\Calculator_eng.txt";
-// The program shows a dozen texts; a file of more pairs than this is cut here, so
-// that a huge or hostile file costs bounded memory and time (ten million tiny
-// records took 12 s and 836 MB and could leave nothing for the skin).
-constexpr int MaxPairs = 1 << 16;
-
 // Tops the window up from the file in the file's encoding: after the mark FF FE
 // little-endian UTF-16 units, otherwise one character per byte (ISO-8859-1). A read
 // that fails or returns nothing ends the file.
@@ -140,9 +135,13 @@ bool Dictionary::Load(const Text& fileName) {
     text[end] = u'\0';
     int consumed = ParseRecord(text + position, source, translation);
     text[end] = kept;
-    // A pair that does not fit in memory is lost; the others are still read.
-    if (source.length > 0) pairs.Add(source.View(), translation.View());
-    if (consumed == 0 || pairs.count >= MaxPairs) break;
+    // A pair that does not fit in memory is lost; the others are still read. Past
+    // the limit they are only counted.
+    if (source.length > 0 && pairs.count < MaxPairs)
+      pairs.Add(source.View(), translation.View());
+    else if (source.length > 0)
+      ++pairsNotRead;
+    if (consumed == 0) break;
     position += consumed;
   }
   CloseHandle(file);

@@ -4,6 +4,7 @@
 // Where the file lives is the settings' business (the "AppPath" folder).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Text.h"
@@ -12,6 +13,11 @@
 
 class Dictionary {
  public:
+  // The program shows a dozen texts; the pairs of a file beyond this many are
+  // counted, not kept, so that a huge or hostile file costs bounded memory (ten
+  // million tiny records took 836 MB and could leave nothing for the skin).
+  static constexpr int MaxPairs = 1 << 16;
+
   Dictionary() = default;
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
@@ -41,6 +47,7 @@ class Dictionary {
   // editors of this system save): read by the 8-bit rule, each of its characters
   // beyond ASCII came out as two or more. Empty otherwise.
   Text utf8Lookalike;
+  int64_t pairsNotRead = 0;  // of the files loaded, past MaxPairs
 };
 
 class MessageTexts;

@@ -16,6 +16,10 @@ inline constexpr unsigned BigNumberMessageString = 305;  // shown for "BigNumber
 inline constexpr unsigned UndefinedMessageString = 306;  // shown for "Undefined"
 inline constexpr unsigned BackspaceHintString = 307;     // the hold tooltip's hints
 inline constexpr unsigned SetMemoryHintString = 308;
+// The keys' names a screen reader says: one string per code of KeyNameCodes, in its
+// order, from FirstKeyNameString on ("Zero" for '0' ... "Memory store" for 'n').
+inline constexpr char KeyNameCodes[] = "0123456789.+-*/=%iqsbclrpn";
+inline constexpr unsigned FirstKeyNameString = 309;
 
 // Menus, the menu bar, accelerators, the icon.
 inline constexpr int MainMenu = 102;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 namespace {
 
 size_t TextLength(LPCWSTR text) {
@@ -34,11 +36,11 @@ DWORD RegistryKey::ReadDword(LPCWSTR name, DWORD def) {
   DWORD type = 0;
   DWORD size = sizeof bytes;
   if (handle && RegQueryValueExW(handle, name, nullptr, &type, bytes, &size) == ERROR_SUCCESS)
-    return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
+    return LittleEndianDword(bytes);
   if (def == NoWriteBack) return def;
   if (handle) {
-    const BYTE stored[4] = {BYTE(def), BYTE(def >> 8), BYTE(def >> 16), BYTE(def >> 24)};
-    RegSetValueExW(handle, name, 0, REG_DWORD, stored, sizeof stored);
+    const auto stored = LittleEndianBytes(def);
+    RegSetValueExW(handle, name, 0, REG_DWORD, stored.data(), DWORD(stored.size()));
   }
   return def;
 }
@@ -47,8 +49,9 @@ BOOL RegistryKey::WriteDword(LPCWSTR name, DWORD value) {
   if (!name) return FALSE;
   written = TRUE;
   if (!handle) return FALSE;
-  const BYTE stored[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
-  return RegSetValueExW(handle, name, 0, REG_DWORD, stored, sizeof stored) == ERROR_SUCCESS;
+  const auto stored = LittleEndianBytes(value);
+  return RegSetValueExW(handle, name, 0, REG_DWORD, stored.data(), DWORD(stored.size())) ==
+         ERROR_SUCCESS;
 }
 
 BOOL RegistryKey::ReadBinary(LPCWSTR name, void* buffer, DWORD* size) {

@@ -9,6 +9,8 @@
 #include "localization/Dictionary.h"
 #include "platform/Device.h"
 #include "platform/Resources.h"
+#include "platform/UserFolders.h"
+#include "shell/AccessibleFace.h"
 #include "shell/Globals.h"
 #include "shell/KeyInput.h"
 #include "shell/ProgramResources.h"
@@ -30,23 +32,25 @@ std::string ExecutableFolder() {
 std::string BundledDeviceRoot() { return ExecutableFolder() + "/../share/vexocalc/device"; }
 
 std::string UserDeviceRoot() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/vexocalc/device";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.local/share/vexocalc/device";
+  std::string data = UserDataFolder();
+  return data.empty() ? data : data + "/vexocalc/device";
 }
 
 std::string UserCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
-    return std::string(cache) + "/vexocalc";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.cache/vexocalc";
+  std::string cache = UserCacheHome();
+  return cache.empty() ? cache : cache + "/vexocalc";
+}
+
+std::string DefaultRegistryFile() {
+  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
+  std::string config = UserConfigFolder();
+  return config.empty() ? config : config + "/vexocalc/registry.sqlite3";
 }
 
 bool StartDevice(const DeviceConfig& config) {
-  if (!DeviceStart(config)) return false;
-  DeviceSetResources(ProgramResources());
+  if (!StartDeviceAsProgram(config)) return false;
   DeviceSetOverlayPainter([](HDC dc) { PaintKeyOverlay(dc, TheSkin, MainWindow()); });
+  DeviceSetAccessibleSource(DescribeFace);
   Instance = GetModuleHandleW(nullptr);
   return true;
 }
@@ -54,6 +58,8 @@ bool StartDevice(const DeviceConfig& config) {
 void ResetProgramState() {
   Engine.Reset();
   TheDictionary.pairs.Clear();
+  TheDictionary.pairsNotRead = 0;
+  TheDictionary.utf8Lookalike.clear();
   DpiX = DpiY = 0;
   MenuBar = nullptr;
   PressedKey = 0;

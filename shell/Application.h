@@ -23,7 +23,11 @@ bool StartDevice(const DeviceConfig& config);
 // The process's own state back to what a fresh process starts with, for in-process
 // runs (tests, benchmarks) that start the program again and again.
 void ResetProgramState();
-// Where the bundled device data and the user's own device folder are.
+// Where the bundled device data and the user's own device folder are; the user's
+// folders are "" for a user without a home (platform/UserFolders.h).
 std::string BundledDeviceRoot();
 std::string UserDeviceRoot();
 std::string UserCacheFolder();  // $XDG_CACHE_HOME/vexocalc
+// Where the settings are kept when nothing else is named: $VEXOCALC_REGISTRY, else
+// $XDG_CONFIG_HOME/vexocalc/registry.sqlite3 (~/.config when unset).
+std::string DefaultRegistryFile();

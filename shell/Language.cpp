@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::string_view SampleLanguages[] = {"de", "fr", "es", "nl"};
+constexpr std::string_view SampleLanguages[] = {"de", "fr", "es", "nl", "ja", "ar"};
 constexpr std::string_view EnglishNames[] = {"en", "C", "POSIX"};
 
 }  // namespace

@@ -11,7 +11,7 @@ inline constexpr char16_t SampleDictionaryPath[] = u"\\windows\\Calculator_eng.t
 
 // The first language code (what comes before '_', '.' or '@') among LANGUAGE (a
 // colon-separated list), LC_ALL, LC_MESSAGES and LANG, in that order, that has a
-// bundled sample: "de", "fr", "es" or "nl". "" for English: when "en", "C" or
+// bundled sample: "de", "fr", "es", "nl", "ja" or "ar". "" for English: when "en", "C" or
 // "POSIX" comes first, or nothing matches. Unlike gettext, LANGUAGE counts even
 // under the C locale. Null or empty values are skipped.
 std::string SampleLanguage(const char* language, const char* lcAll, const char* lcMessages,

@@ -18,6 +18,10 @@ std::vector<ResourceMenuItem> MenuItems(const resources::MenuEntry* entries, siz
 
 }  // namespace
 
+ProgramNames CalculatorNames() {
+  return ProgramNames{"vexocalc", "Vexo Calculator", "com.tarnwell.VexoCalculator"};
+}
+
 ResourceTables ProgramResources() {
   ResourceTables tables;
   // The Edit menu is the menu bar's first button.
@@ -41,4 +45,11 @@ ResourceTables ProgramResources() {
     tables.icons.push_back(std::move(icon));
   }
   return tables;
+}
+
+bool StartDeviceAsProgram(DeviceConfig config) {
+  config.names = CalculatorNames();
+  if (!DeviceStart(config)) return false;
+  DeviceSetResources(ProgramResources());
+  return true;
 }

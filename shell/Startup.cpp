@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
+#include "platform/Image.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
@@ -66,6 +67,13 @@ void SayWhatWasTried(const Text& path) {
   if (host.empty()) {
     std::fprintf(stderr, "vexocalc: the skin path %s leads outside the device folder\n",
                  ToUtf8(path).c_str());
+  } else if (int64_t width = 0, height = 0;
+             SHImageFileSize(path.c_str(), &width, &height) && !ImageWithinLimits(width, height)) {
+    std::fprintf(stderr,
+                 "vexocalc: the skin file tried, %s, is %lld x %lld pixels, above the limit of "
+                 "%ld megapixels (%ld pixels, at most %d on a side)\n",
+                 host.c_str(), static_cast<long long>(width), static_cast<long long>(height),
+                 MaxImagePixels / (1024 * 1024), MaxImagePixels, MaxImageSide);
   } else if (stat(host.c_str(), &info) == 0) {
     std::fprintf(stderr, "vexocalc: the skin file tried, %s, is not a picture this program reads\n",
                  host.c_str());
@@ -88,6 +96,15 @@ void SayDictionaryLooksLikeUtf8() {
                "vexocalc: %s: this file looks like UTF-8; save it as UTF-16 with its "
                "byte-order mark\n",
                DeviceHostPath(TheDictionary.utf8Lookalike.c_str()).c_str());
+}
+
+// A dictionary cut at its limit still translates; its author learns what it left out.
+void SayPairsNotRead() {
+  if (TheDictionary.pairsNotRead == 0) return;
+  std::fprintf(stderr,
+               "vexocalc: the dictionary holds more pairs than the limit of %d; the %lld after "
+               "them were not read\n",
+               Dictionary::MaxPairs, static_cast<long long>(TheDictionary.pairsNotRead));
 }
 
 }  // namespace
@@ -143,6 +160,7 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   Instance = instance;
   LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
   SayDictionaryLooksLikeUtf8();
+  SayPairsNotRead();
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};
   LoadStringW(instance, ClassNameString, className, NameCapacity);

@@ -12,6 +12,14 @@
 
 enum class HostKind { Headless, Desktop };
 
+// What the runtime calls the program wherever it shows or keeps a name: the
+// program says it at start, so that the runtime serves any program.
+struct ProgramNames {
+  std::string program;         // begins its lines on stderr; names its private folders
+  std::string title;           // the desktop window's title
+  std::string desktopEntryId;  // the desktop entry a Wayland desktop shows the window by
+};
+
 // The longest side a screen may have, in pixels.
 inline constexpr int MaxScreenSide = 4096;
 
@@ -30,6 +38,7 @@ struct DeviceConfig {
   std::u16string decimalSeparator;  // what GetLocaleInfoW(LOCALE_SDECIMAL) gives; "" = LC_NUMERIC
   bool singleInstance = false;      // desktop: take part in FindWindowW across processes
   std::string cacheFolder;          // what speeds up the next start is kept here ("" = nothing)
+  ProgramNames names;
 };
 
 // Makes each missing folder of path (mode 0700: the user's own data); false when

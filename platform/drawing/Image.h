@@ -11,7 +11,11 @@
 #include "platform/Types.h"
 
 inline constexpr int MaxImageSide = 16384;
-inline constexpr long MaxImagePixels = 16L * 1024 * 1024;
+inline constexpr long MaxImagePixels = 16L * 1024 * 1024;  // 16 megapixels
+
+inline bool ImageWithinLimits(int64_t width, int64_t height) {
+  return width <= MaxImageSide && height <= MaxImageSide && width * height <= MaxImagePixels;
+}
 
 // Which version of a file on the host a picture was decoded from. A save changes the
 // size or the modification and change times, a save by rename the inode, so equal
@@ -34,6 +38,9 @@ struct ImageFileStamp {
 // When a bitmap comes back and stamp is given, *stamp is that of the very file decoded,
 // taken from the open file before decoding.
 HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp = nullptr);
+// The width and height a picture's header gives, nothing decoded, so that a refusal
+// can say why; false for a file SHLoadImageFile would not open or that tells no size.
+bool SHImageFileSize(LPCWSTR devicePath, int64_t* width, int64_t* height);
 // The stamp of the file at a device path, looked up now; false (and an empty stamp)
 // for a missing file or anything SHLoadImageFile would not open.
 bool SHImageFileStamp(LPCWSTR devicePath, ImageFileStamp* stamp);

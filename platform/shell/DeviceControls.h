@@ -19,12 +19,13 @@ void DeviceSetDecimalSeparator(const std::u16string& separator);
 
 // Input from outside the device. Screen coordinates are device pixels; stylus
 // messages go to the capturing window, else to the window under the point, in its
-// client coordinates. Characters and keys go to the foreground top-level window (or
-// the open pop-up menu, which takes Escape).
+// client coordinates. Characters and keys go to the foreground top-level window, or
+// to the open pop-up menu, which takes them all: Down, Up, Home, End, Return, Space,
+// Escape and letters move in it or choose.
 void InputStylus(UINT message, int screenX, int screenY);  // WM_LBUTTONDOWN/MOUSEMOVE/UP
 void InputChar(char16_t unit);                             // one WM_CHAR per code unit
 void InputKeyDown(WORD virtualKey, bool control);          // WM_KEYDOWN (accelerators)
-void InputClose();                                         // WM_CLOSE to the foreground window
+void InputClose();  // WM_CLOSE to the foreground window, dropping the typed keys queued
 // The desktop's own keys for the foreground window's menu bar. A command runs in
 // order with the input before it, as choosing its item would: its pop-up is prepared
 // first (WM_INITMENUPOPUP), and a greyed item, or a command no pop-up offers, does

@@ -3,10 +3,9 @@
 // case and keep the case they were first written with. The writes through one open
 // key form one transaction, made durable by RegFlushKey and by RegCloseKey. A store
 // that cannot be opened or is corrupt is set aside and a fresh one made (said once
-// on standard error); a store that cannot be written makes the writes fail.
+// on standard error); a store that cannot be written makes the writes fail. The
+// store's folder is made private (0700) and its file 0600 when it is first opened.
 #pragma once
-
-#include <string>
 
 #include "platform/Types.h"
 
@@ -22,8 +21,3 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD* 
                    DWORD* type, BYTE* data, DWORD* size);  // in the order first written
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
-
-// Where HKEY_CURRENT_USER is kept when nothing else is named: $VEXOCALC_REGISTRY, else
-// $XDG_CONFIG_HOME/vexocalc/registry.sqlite3 (~/.config when unset). The folder is
-// made private (0700) and the file 0600 when the store is first opened.
-std::string DefaultRegistryFile();

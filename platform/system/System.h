@@ -10,6 +10,8 @@
 int GetSystemMetrics(int index);  // SM_CXSCREEN, SM_CYSCREEN
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
+// Returns early, at once or during the pause, when input from outside the device (a
+// character, a key, a stylus press, a menu command, a close) is waiting.
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int capacity);

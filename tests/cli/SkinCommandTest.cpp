@@ -30,7 +30,7 @@ int Check(std::vector<std::string> args, std::string* out) {
 
 std::vector<std::string> WithDictionaries() {
   std::vector<std::string> args;
-  for (const char* language : {"de", "fr", "es", "nl"})
+  for (const char* language : {"de", "fr", "es", "nl", "ja", "ar"})
     args.insert(
         args.end(),
         {"--dictionary",
@@ -77,11 +77,11 @@ TEST(SkinCommand, TheBundledSkinsPassWithEverySampleDictionary) {
   std::vector<std::string> args = WithDictionaries();
   for (const fs::directory_entry& entry : fs::directory_iterator(Data / "device/Windows"))
     if (entry.path().extension() == ".gif") args.push_back(entry.path().string());
-  ASSERT_EQ(args.size(), 8u + 6u);
+  ASSERT_EQ(args.size(), 12u + 6u);
   std::string out;
   EXPECT_EQ(Check(args, &out), 0) << out;
   size_t fits = 0;
-  for (size_t at = 0; (at = out.find("15 messages fit whole", at)) != std::string::npos; ++at)
+  for (size_t at = 0; (at = out.find("21 messages fit whole", at)) != std::string::npos; ++at)
     ++fits;
   EXPECT_EQ(fits, 6u) << out;
 }

@@ -31,6 +31,26 @@ for file in usr/bin/vexocalc usr/share/vexocalc/device/Windows/VexoCalc_P.gif \
             usr/share/icons/hicolor/scalable/apps/com.tarnwell.VexoCalculator.svg; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
+# The man page names the folders of the prefix it is installed under, and every
+# document it or the README names is installed.
+case $how in
+  prefix) prefix=$root/usr ;;
+  package) prefix=/usr ;;
+esac
+page=$(gzip -dc "$root/usr/share/man/man1/vexocalc.1.gz" | sed 's/\\-/-/g')
+for path in "$prefix/share/vexocalc/device/Windows/" "$prefix/share/vexocalc/dictionaries/" \
+            "$prefix/share/doc/vexocalc/README.md" "$prefix/share/doc/vexocalc/docs/"; do
+  case $page in
+    *"$path"*) ;;
+    *) echo "the man page does not name $path"; exit 1 ;;
+  esac
+done
+docs=$root/usr/share/doc/vexocalc
+for named in $(grep -o 'docs/[a-z-]*\.\(md\|png\)' "$docs/README.md") \
+             $(echo "$page" | sed -n '/^\.SH SEE ALSO/,$p' | grep -o '[a-z-]\+\.md' | sed 's|^|docs/|'); do
+  [ -e "$docs/$named" ] || { echo "$named is named but not installed"; exit 1; }
+done
+
 out=$(env -u DISPLAY HOME="$root/home" XDG_RUNTIME_DIR="$root" \
       "$root/usr/bin/vexocalc" --headless --keys '6*7=')
 [ "$out" = "42." ] || { echo "installed program printed '$out'"; exit 1; }

@@ -160,6 +160,7 @@ TEST_F(DictionaryReaderTest, AHugeFileIsCutAtTheLimitOfPairs) {
   ASSERT_EQ(dictionary.pairs.count, 65536);
   EXPECT_EQ(dictionary.FindTranslation(u"k65535"), u"v");
   EXPECT_EQ(dictionary.FindTranslation(u"k65536"), u"");
+  EXPECT_EQ(dictionary.pairsNotRead, 70000 - 65536);
 }
 
 // Whatever the bytes, reading ends normally with sources no longer than the window.

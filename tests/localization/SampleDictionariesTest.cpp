@@ -17,6 +17,32 @@ const Text ShownTexts[] = {
     u"Edit",
     u"Copy",
     u"Paste",
+    // The keys' names a screen reader says ("Backspace" is the hint's text too).
+    u"Zero",
+    u"One",
+    u"Two",
+    u"Three",
+    u"Four",
+    u"Five",
+    u"Six",
+    u"Seven",
+    u"Eight",
+    u"Nine",
+    u"Decimal point",
+    u"Plus",
+    u"Minus",
+    u"Multiply",
+    u"Divide",
+    u"Equals",
+    u"Percent",
+    u"Reciprocal",
+    u"Square root",
+    u"Change sign",
+    u"Clear",
+    u"Memory clear",
+    u"Memory recall",
+    u"Memory add",
+    u"Memory store",
 };
 
 class SampleDictionariesTest : public DeviceFixture {};
@@ -32,6 +58,8 @@ TEST_F(SampleDictionariesTest, EachTranslatesEveryShownText) {
       {"Calculator_eng.fr.txt", false, u"\u00C9dition", u"D\u00E9passement"},
       {"Calculator_eng.es.txt", true, u"Edici\u00F3n", u"Desbordamiento"},
       {"Calculator_eng.nl.txt", true, u"Bewerken", u"Overloop"},
+      {"Calculator_eng.ja.txt", true, u"\u7DE8\u96C6", u"\u6841\u3042\u3075\u308C"},
+      {"Calculator_eng.ar.txt", true, u"\u062A\u062D\u0631\u064A\u0631", u"\u0641\u064A\u0636"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -18,6 +18,7 @@
 
 #include "platform/core/src/Host.h"
 #include "platform/Device.h"
+#include "platform/hosts/src/Beep.h"
 #include "platform/hosts/src/DesktopHost.h"
 #include "support/TempFolder.h"
 
@@ -97,6 +98,25 @@ TEST(DesktopHost, BeepSoundsFromAChildProcess) {
   EXPECT_GT(loudest, 0.1f);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "audio started in the calculator's process";
   host.reset();
+}
+
+// Each refused key of a long paste beeps: one player at a time, and a beep after the
+// tone has ended is heard again.
+TEST(DesktopHost, ABeepWhileTheToneSoundsStartsNoSecondPlayer) {
+  TempFolder folder("vexo-beeps");
+  const std::filesystem::path played = folder.Path() / "played.raw";
+  WithEnv driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", played.string());
+  Beeper beeper;
+  ASSERT_TRUE(beeper.Play());
+  for (int i = 0; i < 100; ++i) ASSERT_FALSE(beeper.Play()) << "beep " << i;
+  bool again = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!again && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    again = beeper.Play();
+  }
+  EXPECT_TRUE(again) << "no beep was heard after the first tone ended";
+  beeper.Stop();
 }
 
 }  // namespace

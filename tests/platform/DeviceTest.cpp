@@ -183,6 +183,57 @@ TEST_F(DeviceTest, CharactersAndKeysGoToTheForegroundWindow) {
   EXPECT_FALSE(IsWindow(second));
 }
 
+// A window that holds each typed character for 100 ms, as a typed key is held, and
+// notes when each one was pressed and let go on the virtual clock.
+struct Hold {
+  WPARAM character;
+  uint64_t pressedMs, releasedMs;
+};
+std::vector<Hold> Holds;
+
+LRESULT HoldEachCharacter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_CHAR) return DefWindowProcW(window, message, wParam, lParam);
+  uint64_t pressed = DeviceClockMs();
+  Sleep(100);
+  Holds.push_back({wParam, pressed, DeviceClockMs()});
+  return 0;
+}
+
+TEST_F(DeviceTest, APauseGivesWayToWaitingInputOnly) {
+  Start(240, 320);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HoldEachCharacter;
+  wc.lpszClassName = u"Holder";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, u"Holder", u"Holder", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  DevicePump();
+  Holds.clear();
+  const uint64_t start = DeviceClockMs();
+  InputChar(u'1');  // alone: its whole hold, though the program posts itself a message
+  PostMessageW(window, WM_USER, 0, 0);
+  DevicePump();
+  ASSERT_EQ(Holds.size(), 1u);
+  EXPECT_EQ(Holds[0].releasedMs - Holds[0].pressedMs, 100u);
+
+  Holds.clear();
+  for (char16_t c : std::u16string(u"234")) InputChar(c);  // a burst: only its last key waits
+  DevicePump();
+  InputChar(u'5');
+  InputClose();  // a close ends the program at once: the key still waiting never runs
+  DevicePump();
+  const Hold expected[] = {{u'2', start + 100, start + 100},
+                           {u'3', start + 100, start + 100},
+                           {u'4', start + 100, start + 200}};
+  ASSERT_EQ(Holds.size(), std::size(expected));
+  for (size_t i = 0; i < Holds.size(); ++i) {
+    EXPECT_EQ(Holds[i].character, expected[i].character) << "key " << i;
+    EXPECT_EQ(Holds[i].pressedMs, expected[i].pressedMs) << "key " << i;
+    EXPECT_EQ(Holds[i].releasedMs, expected[i].releasedMs) << "key " << i;
+  }
+  EXPECT_FALSE(IsWindow(window));
+}
+
 // A small program on the runtime alone: a window that paints a bitmap and a text,
 // a timer that changes the picture, and a captured drag that moves a child.
 COLORREF Background = RGB(0, 0, 160);

@@ -30,6 +30,7 @@ class FontFileCache : public ::testing::Test {
   int BoldWidth() {
     DeviceConfig config;
     config.cacheFolder = (Folder() / "cache").string();
+    config.names.program = "vexocalc";  // begins the lines the runtime says
     EXPECT_TRUE(DeviceStart(config));
     LOGFONTW lf{};
     lf.lfHeight = -30;
@@ -95,6 +96,21 @@ TEST_F(FontFileCache, IsIgnoredWhenStaleGoneOrDamaged) {
     Write(c.cache);
     EXPECT_EQ(BoldWidth(), fromFontconfig) << c.what;
   }
+}
+
+// A remembered file that no longer opens as a font (cut, replaced) would blank every
+// text on every start: it is said once, and fontconfig's choice takes its place.
+TEST_F(FontFileCache, AFileThatNoLongerOpensAsAFontIsReplacedByTheNextChoice) {
+  int fromFontconfig = BoldWidth();
+  const std::string cut = (Folder() / "cut.ttf").string();
+  std::ofstream(cut) << "\0\1\0\0 no longer a font";
+  std::string text = Read();
+  Write(text.substr(0, text.rfind('\t') + 1) + cut + "\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(BoldWidth(), fromFontconfig);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vexocalc: the font file " + cut + " does not open as a font; using the next one\n");
+  EXPECT_EQ(Read(), text) << "the cache still names the broken file";
 }
 
 TEST_F(FontFileCache, NothingIsWrittenWithoutACacheFolder) {

@@ -10,18 +10,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Device.h"
 #include "platform/Registry.h"
 #include "support/RegistryBytes.h"
+#include "support/StoreWriteLock.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -595,40 +598,103 @@ TEST_F(RegistryTest, AWriteRolledBackIsWrittenAgain) {
   EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{6, 0, 0, 0}}));
 }
 
-TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
-  struct Case {
-    const char* registry;
-    const char* xdg;
-    const char* home;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"/elsewhere/r.db", "/cfg", "/home/u", "/elsewhere/r.db"},
-      {nullptr, "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
-      {"", "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
-      {nullptr, nullptr, "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
-      {nullptr, "relative/cfg", "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
-  };
-  auto keep = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  };
-  auto put = [](const char* name, const char* value) {
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  };
-  const char* names[] = {"VEXOCALC_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
-  std::optional<std::string> saved[3];
-  for (int i = 0; i < 3; ++i) saved[i] = keep(names[i]);
-  for (const Case& c : cases) {
-    put(names[0], c.registry);
-    put(names[1], c.xdg);
-    put(names[2], c.home);
-    EXPECT_EQ(DefaultRegistryFile(), c.expected);
+// The engine's save, six values and a flush, again and again: the store's log is
+// folded back into it every few saves and never grows beyond a few pages.
+TEST_F(RegistryTest, TheLogStaysAFewPagesLongOverManySaves) {
+  constexpr uintmax_t PageFrame = 24 + 4096, Bound = 32 + 10 * PageFrame;
+  const fs::path log = StorePath().string() + "-wal";
+  HKEY key = Create(u"Software\\Test");
+  uintmax_t longest = 0;
+  for (int save = 0; save < 300; ++save) {
+    for (const char16_t* name : {u"Cur", u"Mem", u"Op", u"Pend", u"Flags", u"Entry"}) {
+      Bytes value(8, BYTE(save));
+      value[0] = BYTE(name[0]);
+      ASSERT_EQ(Set(key, name, REG_BINARY, value), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    longest = std::max(longest, fs::file_size(log));
   }
-  for (int i = 0; i < 3; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+  RegCloseKey(key);
+  EXPECT_LE(longest, Bound);
+}
+
+// The names a key lists, in its order.
+std::vector<std::u16string> Names(HKEY key) {
+  std::vector<std::u16string> names;
+  char16_t name[64];
+  for (DWORD i = 0, chars = 64;
+       RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+       ++i, chars = 64)
+    names.emplace_back(name);
+  return names;
+}
+
+// While another process holds the write lock, a save waits for it once, briefly; its
+// changes are held, seen by this process's reads and enumeration, and land together,
+// the newest of each, on the device's timer once the lock is let go. Before, every
+// write waited 5 s and failed.
+TEST_F(RegistryTest, ChangesMadeWhileAnotherProcessHoldsTheLockAreHeldSeenAndLandOnTheTimer) {
+  HKEY key = Create(u"Software\\Test");
+  ASSERT_EQ(Set(key, u"A", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(Set(key, u"B", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  StoreWriteLock lock(StorePath().string());
+  ASSERT_TRUE(lock.Held());
+
+  auto before = std::chrono::steady_clock::now();
+  key = Create(u"Software\\Test");
+  EXPECT_EQ(Set(key, u"A", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(Set(key, u"a", REG_DWORD, {4, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"B"), ERROR_SUCCESS);
+  EXPECT_EQ(Set(key, u"C", REG_DWORD, {5, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+
+  key = Create(u"Software\\Test");
+  DWORD type = 0;
+  Bytes bytes;
+  EXPECT_EQ(Get(key, u"A", &type, &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(bytes, (Bytes{4, 0, 0, 0}));
+  EXPECT_EQ(Get(key, u"B", &type, &bytes), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Names(key), (std::vector<std::u16string>{u"A", u"C"}));
+  EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{1, 0, 0, 0}, {2, 0, 0, 0}}));
+  RegCloseKey(key);
+
+  lock.Release();
+  DevicePump(1000, nullptr);
+  EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{4, 0, 0, 0}, {5, 0, 0, 0}}));
+}
+
+// The end of a device run waits for the lock at most a second more, lands the held
+// changes when it is let go meanwhile, and says so when it is not.
+TEST_F(RegistryTest, TheEndOfARunWaitsBrieflyForTheLockToLandWhatIsHeld) {
+  for (bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo ? "let go meanwhile" : "held on");
+    Restart();
+    HKEY key = Create(u"Software\\Test");
+    RegCloseKey(key);
+    auto lock = std::make_unique<StoreWriteLock>(StorePath().string());
+    ASSERT_TRUE(lock->Held());
+    key = Create(u"Software\\Test");
+    ASSERT_EQ(Set(key, u"A", REG_DWORD, {letGo ? BYTE(6) : BYTE(7), 0, 0, 0}), ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (letGo) lock->Release();
+    });
+    testing::internal::CaptureStderr();
+    auto before = std::chrono::steady_clock::now();
+    DeviceStop();
+    auto took = std::chrono::steady_clock::now() - before;
+    std::string said = testing::internal::GetCapturedStderr();
+    release.join();
+    lock.reset();
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // The 6 landed in the first run; the 7 of the second never does.
+    EXPECT_EQ(CommittedValues(), (std::vector<Bytes>{{6, 0, 0, 0}}));
+    EXPECT_EQ(said.find("were not saved") != std::string::npos, !letGo) << said;
+  }
 }
 
 }  // namespace

@@ -91,6 +91,19 @@ class ShellTest : public ::testing::Test {
     return POINT{r.left + 30, r.top - 1 - (items - n) * itemHeight + itemHeight / 2};
   }
 
+  // The pop-up of the bar's one button, Edit.
+  HMENU EditPopup() {
+    char16_t text[32];
+    TBBUTTONINFOW info{};
+    info.cbSize = 32;
+    info.dwMask = TBIF_LPARAM;
+    info.pszText = text;
+    info.cchText = 32;
+    return SendMessageW(bar, TB_GETBUTTONINFOW, 40001, reinterpret_cast<LPARAM>(&info))
+               ? reinterpret_cast<HMENU>(info.lParam)
+               : nullptr;
+  }
+
   HWND owner = nullptr;
   HWND bar = nullptr;
 };
@@ -243,6 +256,162 @@ TEST_F(ShellTest, EscapeOrATapOutsideClosesThePopupAndGoesNoFurther) {
   Tap(200, 100);
   EXPECT_EQ(Messages(WM_LBUTTONDOWN).size(), 1u);
   EXPECT_FALSE(ShellOpenMenu(owner, 1));
+}
+
+// Keys as the desktop host hands them over: the arrows, Home and End as key downs,
+// Return, Space, Escape and letters as characters.
+void Press(const std::string& key) {
+  const struct {
+    const char* name;
+    WORD virtualKey;
+    char16_t unit;
+  } named[] = {
+      {"Down", VK_DOWN, 0}, {"Up", VK_UP, 0},   {"Home", VK_HOME, 0}, {"End", VK_END, 0},
+      {"Return", 0, u'\r'}, {"Space", 0, u' '}, {"Escape", 0, 0x1B},
+  };
+  for (const auto& n : named)
+    if (key == n.name) {
+      if (n.virtualKey) InputKeyDown(n.virtualKey, false);
+      if (n.unit) InputChar(n.unit);
+      return;
+    }
+  ASSERT_EQ(key.size(), 1u) << key;
+  InputChar(char16_t(key[0]));
+}
+
+// The device's pixels for a length at 96 DPI: the bar is 26 of them high.
+int Scaled(int length) { return length * DeviceBarHeight() / 26; }
+
+// The item whose row shows the highlight, -1 for none: the row's colour beside its
+// text, which is the pop-up's white on every other row.
+int LitRow(HWND bar, int items) {
+  int width = 0, height = 0;
+  std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+  RECT r{};
+  GetWindowRect(bar, &r);
+  const int itemHeight = Scaled(22);
+  int lit = -1;
+  for (int n = 0; n < items; ++n) {
+    int y = r.top - Scaled(1) - (items - n) * itemHeight + itemHeight / 2;
+    uint32_t pixel = screen[size_t(y) * width + size_t(r.left + Scaled(3))] & 0xFFFFFF;
+    if (pixel == 0xFFFFFF) continue;
+    EXPECT_EQ(lit, -1) << "two rows are lit";
+    lit = n;
+  }
+  return lit;
+}
+
+TEST_F(ShellTest, KeysMoveTheHighlightAndChooseAnItem) {
+  constexpr UINT Copy = 40004, Paste = 40005, Clear = 40099;
+  const struct {
+    std::vector<std::string> keys;
+    int lit;         // the highlighted item afterwards, -1 for none
+    UINT chosen;     // the command posted, 0 for none (the menu stays open)
+    bool greyPaste;  // the owner greys Paste
+    bool clearItem;  // a third item, "Clear", that begins as Copy does
+  } cases[] = {
+      {{}, -1, 0, false, false},  // opened from the keyboard, nothing is highlighted
+      {{"Down"}, 0, 0, false, false},
+      {{"Down", "Down"}, 1, 0, false, false},
+      {{"Down", "Down", "Down"}, 0, 0, false, false},  // round again
+      {{"Up"}, 1, 0, false, false},
+      {{"Up", "Up"}, 0, 0, false, false},
+      {{"End"}, 1, 0, false, false},
+      {{"End", "Home"}, 0, 0, false, false},
+      {{"Down", "Return"}, -1, Copy, false, false},
+      {{"Down", "Down", "Return"}, -1, Paste, false, false},
+      {{"Down", "Down", "Space"}, -1, Paste, false, false},
+      {{"Return"}, -1, 0, false, false},  // nothing highlighted, nothing chosen
+      {{"Space"}, -1, 0, false, false},
+      {{"p"}, -1, Paste, false, false},  // the only item of its letter is chosen
+      {{"C"}, -1, Copy, false, false},
+      {{"x"}, -1, 0, false, false},
+      {{"7"}, -1, 0, false, false},           // a key of the calculator, taken by the menu
+      {{"Down", "Down"}, 0, 0, true, false},  // greyed items are passed over
+      {{"End"}, 0, 0, true, false},
+      {{"Up"}, 0, 0, true, false},
+      {{"Down", "Down", "Return"}, -1, Copy, true, false},
+      {{"p"}, -1, 0, true, false},
+      {{"c"}, 0, 0, false, true},  // several of a letter: each press the next
+      {{"c", "c"}, 2, 0, false, true},
+      {{"c", "c", "c"}, 0, 0, false, true},
+      {{"Down", "Down", "c"}, 2, 0, false, true},
+      {{"c", "c", "Return"}, -1, Clear, false, true},
+      {{"c", "Down", "Return"}, -1, Paste, false, true},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const std::string& key : c.keys) trace += key + " ";
+    SCOPED_TRACE(trace + (c.greyPaste ? "(Paste greyed)" : "") + (c.clearItem ? "(Clear)" : ""));
+    DeviceStop();
+    Start(240, 320);
+    GreyPaste = c.greyPaste;
+    HMENU popup = EditPopup();
+    ASSERT_NE(popup, nullptr);
+    if (c.clearItem) AppendMenuW(popup, MF_STRING, Clear, u"Clear");
+    const int items = GetMenuItemCount(popup);
+    ASSERT_TRUE(ShellOpenMenu(owner, 0));
+    DevicePump();
+    Log.clear();
+    for (const std::string& key : c.keys) Press(key);
+    DevicePump();
+    std::vector<Logged> commands;
+    for (const Logged& l : Log)
+      if (l.message == WM_COMMAND) commands.push_back(l);
+    EXPECT_TRUE(Messages(WM_CHAR).empty()) << "a key reached the window";
+    EXPECT_TRUE(Messages(WM_KEYDOWN).empty()) << "a key reached the window";
+    if (c.chosen) {
+      ASSERT_EQ(commands.size(), 1u);
+      EXPECT_EQ(commands[0].wParam, c.chosen);
+      EXPECT_TRUE(ShellOpenMenuItems().empty());
+    } else {
+      EXPECT_TRUE(commands.empty());
+      ASSERT_FALSE(ShellOpenMenuItems().empty());
+      EXPECT_EQ(LitRow(bar, items), c.lit);
+    }
+  }
+}
+
+TEST_F(ShellTest, EscapeClosesAMenuOpenedFromTheKeyboardAndTheHighlightGoesWithIt) {
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  Press("Down");
+  Press("Escape");
+  DevicePump();
+  EXPECT_TRUE(ShellOpenMenuItems().empty());
+  ASSERT_TRUE(ShellOpenMenu(owner, 0));
+  DevicePump();
+  EXPECT_EQ(LitRow(bar, 2), -1);  // a new opening starts without a highlight
+  // A tap on an item after a key moved elsewhere chooses the tapped one.
+  Press("Down");
+  POINT paste = ItemCentre(1);
+  Log.clear();
+  Tap(paste.x, paste.y);
+  ASSERT_EQ(Messages(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(Log.back().wParam, 40005u);
+}
+
+TEST_F(ShellTest, TheHighlightFillsItsWholeRowAtEveryScale) {
+  for (int side : {240, 480}) {
+    SCOPED_TRACE(side);
+    DeviceStop();
+    Start(side, side * 4 / 3);
+    ASSERT_TRUE(ShellOpenMenu(owner, 0));
+    Press("End");
+    DevicePump();
+    int width = 0, height = 0;
+    std::vector<uint32_t> screen = DeviceScreen(&width, &height);
+    RECT r{};
+    GetWindowRect(bar, &r);
+    const int frame = Scaled(1), itemHeight = Scaled(22);
+    auto at = [&](int x, int y) { return screen[size_t(y) * width + size_t(x)] & 0xFFFFFF; };
+    // The last row ends on the frame above the bar; it is lit edge to edge, in one
+    // colour, and the row above it is not.
+    const int bottom = r.top - frame, top = bottom - itemHeight;
+    const uint32_t lit = at(r.left + frame, top);
+    EXPECT_NE(lit, 0xFFFFFFu);
+    for (int y = top; y < bottom; ++y) EXPECT_EQ(at(r.left + frame, y), lit) << y;
+    EXPECT_EQ(at(r.left + frame, top - 1), 0xFFFFFFu);
+  }
 }
 
 TEST_F(ShellTest, RotationResizesAFullScreenWindowAndMovesTheBar) {

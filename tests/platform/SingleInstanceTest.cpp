@@ -49,7 +49,11 @@ class ScopedEnv {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override { runtime_.emplace("XDG_RUNTIME_DIR", Root().string()); }
+  void SetUp() override {
+    runtime_.emplace("XDG_RUNTIME_DIR", Root().string());
+    // What DeviceStart hands on from the program's configuration.
+    SingleInstanceUseName("vexocalc");
+  }
   void TearDown() override {
     SingleInstanceStop();
     runtime_.reset();
@@ -243,6 +247,17 @@ TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotServeIsRefusedInOneLineThatSa
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find(c.why), std::string::npos) << said;
   }
+}
+
+// Without the program's name the folder would be the runtime folder itself.
+TEST_F(SingleInstanceTest, WithoutAProgramNameThereIsNoFolder) {
+  SingleInstanceUseName("");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(SingleInstanceListen());
+  EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_TRUE(fs::is_empty(Root())) << "nothing is made in the shared runtime folder";
 }
 
 TEST(SingleInstanceName, OneDisplayHasOneName) {

@@ -22,6 +22,7 @@ class SystemTest : public ::testing::Test {
     DeviceConfig config;
     config.decimalSeparator = separator;
     config.bundledRoot = root;
+    config.names.program = "vexocalc";  // begins the lines the runtime says
     ASSERT_TRUE(DeviceStart(config));
   }
   void TearDown() override { DeviceStop(); }
@@ -103,6 +104,27 @@ TEST_F(SystemTest, CreateProcessStartsTheMappedFileDetached) {
     std::getline(in, seen);
   }
   EXPECT_EQ(seen, "hello");
+}
+
+// A fallback program another user put in the device root is not started: it would
+// run as this user.
+TEST_F(SystemTest, CreateProcessRefusesAnotherUsersProgram) {
+  if (getuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  std::string windows = Folder() + "/Windows";
+  mkdir(windows.c_str(), 0700);
+  std::string marker = Folder() + "/started";
+  std::string program = windows + "/calc.exe";
+  std::ofstream(program) << "#!/bin/sh\ntouch '" << marker << "'\n";
+  chmod(program.c_str(), 0755);
+  ASSERT_EQ(chown(program.c_str(), 65534, 65534), 0);
+  Start(u"", Folder());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(CreateProcessW(u"\\Windows\\calc.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, nullptr, nullptr));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vexocalc: " + program + " is not used: it belongs to another user (uid 65534)\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 // The command line is split into words, quotes grouping, and each word reaches the

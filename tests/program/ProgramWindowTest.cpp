@@ -28,6 +28,7 @@
 #include "shell/Startup.h"
 #include "skin/Skin.h"
 #include "support/Spawn.h"
+#include "support/StoreWriteLock.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -155,6 +156,11 @@ class ProgramWindow : public ::testing::Test {
   std::string CopiedDisplay(const std::string& expected, const std::string& key = "ctrl+c",
                             const std::string& selection = "clipboard") {
     RunCommand({"xdotool", "key", key});
+    return SelectionText(expected, selection);
+  }
+
+  // The text on a selection, waited for until it is the expected one (or 2.5 s).
+  std::string SelectionText(const std::string& expected, const std::string& selection) {
     Finished copied;
     for (int i = 0; i < 50 && copied.output != expected; ++i) {
       std::this_thread::sleep_for(50ms);
@@ -414,6 +420,32 @@ TEST_F(ProgramWindow, DesktopKeysDriveTheCalculator) {
   Forget(program);
 }
 
+TEST_F(ProgramWindow, TheEditMenuWorksFromTheKeyboard) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+
+  Type("12");
+  Keys({"F10", "Down", "Return"});
+  EXPECT_EQ(SelectionText("12.", "clipboard"), "12.") << "Down, Return chooses Copy";
+
+  pid_t offer = Offer("clipboard", "7*2=");
+  Keys({"Escape", "F10", "Down", "Down", "Return"});
+  Stop(offer);
+  EXPECT_EQ(CopiedDisplay("14."), "14.") << "Down, Down, Return chooses Paste";
+
+  // Keys typed while the menu is open go to the menu: the 5 reaches no key, and
+  // the letter of Copy chooses it rather than clearing.
+  Type("3");
+  Keys({"F10", "5", "c"});
+  EXPECT_EQ(SelectionText("3.", "clipboard"), "3.");
+
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
 TEST_F(ProgramWindow, TypedCharactersOfOtherScriptsTypeTheirKeysOrNothing) {
   struct Case {
     const char* typed;
@@ -448,6 +480,89 @@ TEST_F(ProgramWindow, KeysTypedFasterThanTheyAreHeldAllComeInOrder) {
   Forget(program);
   EXPECT_EQ(Saved(), "9876333.\n");
 }
+
+// Another process holding the store's write lock (a settings command, sqlite3, a
+// backup tool) while keys are typed: each key is taken and shown at once, and its
+// state lands by itself once the lock is let go. Before, each key's save froze the
+// window for the busy timeout of each of its six values.
+TEST_F(ProgramWindow, KeysTypedWhileAnotherProcessLocksTheStoreAreTakenAndLandOnceItIsFree) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  Type("7");
+  ASSERT_EQ(Saved(), "7.\n");
+
+  StoreWriteLock lock(Registry());
+  ASSERT_TRUE(lock.Held());
+  auto before = std::chrono::steady_clock::now();
+  Type("c12+3=");
+  EXPECT_EQ(CopiedDisplay("15."), "15.");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 4s) << "the window froze at the keys";
+  EXPECT_EQ(Saved(), "7.\n") << "nothing lands while the lock is held";
+
+  lock.Release();
+  std::string saved;
+  for (int i = 0; i < 40 && (saved = Saved()) != "15.\n"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(saved, "15.\n") << "the held state lands without another key";
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
+}
+
+struct Ending {
+  const char* name;
+  std::function<void(pid_t program, const std::string& window)> end;
+};
+
+class ProgramEnding : public ProgramWindow, public ::testing::WithParamInterface<Ending> {};
+
+// Ended while typed keys wait their turn (each is held 100 ms): the program ends at
+// once with the state of the keys it ran, and drops the keys still waiting. Before,
+// it ran every waiting key first: about 6 s for 60 keys.
+TEST_P(ProgramEnding, DuringFastTypingEndsPromptlyWithTheStateOfTheKeysRun) {
+  // A new running sum after every second key: 1, 3, 6, 10, ...
+  std::string typed;
+  for (int i = 0; i < 30; ++i) typed += std::string(1, char('1' + i % 9)) + "+";
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "1", typed}).status, 0);
+  std::this_thread::sleep_for(300ms);
+
+  auto before = std::chrono::steady_clock::now();
+  GetParam().end(program, window);
+  EXPECT_EQ(Wait(program, 10s), 0);
+  auto took = std::chrono::steady_clock::now() - before;
+  Forget(program);
+  std::printf("ended %lld ms after the %s\n",
+              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+              GetParam().name);
+  EXPECT_LT(took, 1500ms);
+
+  // The saved state is the state after some of the keys, whole.
+  std::string script = "display\n";
+  for (char key : typed) script += std::string("type ") + key + "\ndisplay\n";
+  std::string states = Home() + "/states.txt";
+  std::ofstream(states) << script;
+  Finished shown = RunCommand({Program, "--headless", "--script", states});
+  std::string saved = Saved();
+  ASSERT_FALSE(saved.empty());
+  EXPECT_NE(("\n" + shown.output).find("\n" + saved), std::string::npos)
+      << saved << " is no state of the keys typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEnding,
+    ::testing::Values(
+        Ending{"SIGTERM", [](pid_t program, const std::string&) { kill(program, SIGTERM); }},
+        Ending{"SIGINT", [](pid_t program, const std::string&) { kill(program, SIGINT); }},
+        Ending{"close",
+               [](pid_t, const std::string& window) {
+                 RunCommand({"xdotool", "windowclose", window});
+               }}),
+    [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {
   pid_t program = Start();
@@ -625,24 +740,39 @@ TEST_F(ProgramWindow, CopiedNumberOutlivesTheProgramWithAClipboardManager) {
   for (int i = 0; i < 100 && owner() == "0\n"; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_NE(owner(), "0\n") << "xfsettingsd took no CLIPBOARD_MANAGER";
 
-  pid_t program = Start();
-  std::string window = WindowOf(program);
-  ASSERT_FALSE(window.empty());
-  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
-  Type("6*7=");
-  ASSERT_EQ(CopiedDisplay("42."), "42.");
-  auto before = std::chrono::steady_clock::now();
-  Keys({"ctrl+q"});
-  EXPECT_EQ(Wait(program, 3s), 0);
-  Forget(program);
-  std::printf("quit with the hand-over in %lld ms\n",
-              (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - before)
-                  .count());
-  EXPECT_EQ(RunCommand({"xclip", "-o", "-selection", "clipboard"}).output, "42.");
-  std::string root = RunCommand({"xprop", "-root"}).output;
-  EXPECT_EQ(root.find("SDL_CUTBUFFER"), std::string::npos);
-  EXPECT_EQ(root.find("42."), std::string::npos);
+  // Every end hands over: the program's own quit, a signal and the window's close,
+  // each passed on at once.
+  const struct {
+    const char* end;
+    const char* typed;
+    const char* copied;
+  } ends[] = {{"ctrl+q", "6*7=", "42."}, {"SIGTERM", "c8*8=", "64."}, {"close", "c9*9=", "81."}};
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.end);
+    pid_t program = Start();
+    std::string window = WindowOf(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    Type(c.typed);
+    ASSERT_EQ(CopiedDisplay(c.copied), c.copied);
+    auto before = std::chrono::steady_clock::now();
+    if (c.end == std::string("SIGTERM"))
+      kill(program, SIGTERM);
+    else if (c.end == std::string("close"))
+      RunCommand({"xdotool", "windowclose", window});
+    else
+      Keys({c.end});
+    EXPECT_EQ(Wait(program, 3s), 0);
+    Forget(program);
+    std::printf("ended by %s with the hand-over in %lld ms\n", c.end,
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - before)
+                    .count());
+    EXPECT_EQ(RunCommand({"xclip", "-o", "-selection", "clipboard"}).output, c.copied);
+    std::string root = RunCommand({"xprop", "-root"}).output;
+    EXPECT_EQ(root.find("SDL_CUTBUFFER"), std::string::npos);
+    EXPECT_EQ(root.find(c.copied), std::string::npos);
+  }
 }
 
 // Text dragged from another program onto the window pastes as the Edit menu does;

@@ -1,6 +1,7 @@
 #include "reliability/Program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -148,6 +149,8 @@ pid_t Sandbox::Start(const RunOptions& options) const {
   std::vector<std::string> argStrings{Executable()};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> envStrings = ChildEnvironment(*this, options.withDisplay);
+  for (const std::string& name : options.unset)
+    std::erase_if(envStrings, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
   for (const std::string& added : options.environment) {
     std::string name = added.substr(0, added.find('=') + 1);
     std::erase_if(envStrings, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
@@ -187,6 +190,10 @@ pid_t Sandbox::Start(const RunOptions& options) const {
     setrlimit(RLIMIT_FSIZE, &fsize);
   }
   if (options.permissionsApply && !DropModeOverride()) _exit(125);
+  if (options.user != 0 &&
+      (setgroups(0, nullptr) != 0 || setresgid(options.user, options.user, options.user) != 0 ||
+       setresuid(options.user, options.user, options.user) != 0))
+    _exit(124);
   execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
@@ -235,6 +242,43 @@ bool MemoryIsMeasured() {
 #else
   return true;
 #endif
+}
+
+std::string WhyUsersCannotSwitch() {
+  if (geteuid() != 0) return "only root can act as other users";
+  if (std::system("command -v setpriv >/dev/null") != 0) return "setpriv is not installed";
+  return "";
+}
+
+int AsNobody(std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PlantAsNobody(const std::string& path, const std::string& bytes) {
+  std::string staged = path + ".staged";
+  WriteFile(staged, bytes);
+  chmod(staged.c_str(), 0644);
+  EXPECT_EQ(AsNobody({"cp", "--", staged, path}), 0) << path;
+  unlink(staged.c_str());
+}
+
+void Sandbox::ShareWithOthers(const std::string& folder) const {
+  // Others may pass through the sandbox to the folder, as through a home to /tmp.
+  for (std::string at = folder; at.size() >= Base().size(); at = fs::path(at).parent_path())
+    fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
 }
 
 bool PermissionsCanApply() {

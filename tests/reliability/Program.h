@@ -24,6 +24,8 @@ struct RunOptions {
   bool permissionsApply = false;         // root loses its override of file modes
   bool openUmask = false;                // umask 0: the program must choose its own modes
   std::vector<std::string> environment;  // NAME=VALUE, in place of the sandbox's
+  std::vector<std::string> unset;        // names of the sandbox's variables to leave out
+  uid_t user = 0;                        // another uid (and gid) to run as; 0: the test's own
 };
 
 struct RunResult {
@@ -64,6 +66,9 @@ class Sandbox {
   // `vexocalc settings --registry STORE ...`; asserts that it succeeds.
   void Setting(const std::vector<std::string>& args) const;
   RunResult Run(RunOptions options) const;
+  // Makes folder (inside the sandbox) a shared one like /tmp: everyone may write in it
+  // (sticky) and reach it.
+  void ShareWithOthers(const std::string& folder) const;
   // Starts without waiting; the pid.
   pid_t Start(const RunOptions& options) const;
   // Waits for a started child, killing it after the timeout.
@@ -79,6 +84,14 @@ std::string BundledWindows();
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Whether the tests can act as other users: plant files as nobody, run as a user
+// without a passwd entry (only root can); otherwise the reason they cannot.
+std::string WhyUsersCannotSwitch();
+// Runs a command as the user nobody (by setpriv), as another local user would; its
+// exit status.
+int AsNobody(std::vector<std::string> command);
+// A file of nobody's own with these bytes, made by nobody.
+void PlantAsNobody(const std::string& path, const std::string& bytes);
 // Whether a child can be kept from writing into a read-only folder (false for root
 // without the capability to drop its override).
 bool PermissionsCanApply();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -293,6 +294,75 @@ TEST_F(SingleInstanceTest, StaleSocketDoesNotStopACleanStart) {
   pid_t pid = StartPlain(first_);
   EXPECT_TRUE(ShowsWindow(pid, display_, 10s));
   EXPECT_LT(SecondsSince(start), 5.0);
+}
+
+// Names in the private runtime folder taken by something other than the
+// calculator's own lock and socket (a folder, a link, another user's file):
+// the first start says so and takes them back, and a second start still finds it.
+TEST_F(SingleInstanceTest, NamesTakenInTheRuntimeFolderAreTakenBack) {
+  namespace fs = std::filesystem;
+  const std::string folder = first_.Path("runtime/vexocalc");
+  const std::string socket = SocketPath();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void(const std::string&)> plant;
+    bool needsRoot = false;  // to give a file to another user
+  };
+  auto folderWithAFile = [](const std::string& p) {
+    fs::create_directories(p);
+    WriteFile(p + "/inside", "x");
+  };
+  const Case cases[] = {
+      {"a folder as the lock", socket + ".lock", folderWithAFile},
+      {"a link as the lock", socket + ".lock",
+       [&](const std::string& p) {
+         WriteFile(first_.Path("elsewhere"), "");
+         fs::create_symlink(first_.Path("elsewhere"), p);
+       }},
+      {"another user's lock", socket + ".lock",
+       [](const std::string& p) {
+         WriteFile(p, "");
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       true},
+      {"a folder as the socket", socket, folderWithAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && getuid() != 0) continue;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    c.plant(c.path);
+    pid_t first = StartFirst();
+    Sandbox other;
+    other.InstallBundledSkin();
+    RunResult handed = other.Run(Plain(other));
+    EXPECT_EQ(handed.exitCode, 0) << handed.err;
+    EXPECT_LT(handed.seconds, 2.0);
+    kill(first, SIGTERM);
+    RunResult r = first_.Wait(first, Plain(first_), Clock::now());
+    Forget(first);
+    EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("vexocalc: " + c.path + " is in the way of the single instance"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+// The record of the private folder replaced by a FIFO: the start does not wait for a
+// writer, it makes a folder of its own and records that.
+TEST_F(SingleInstanceTest, AFifoAsTheInstanceRecordDoesNotHoldTheStart) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  std::filesystem::create_directories(first_.Path("cache/vexocalc"));
+  const std::string record = first_.Path("cache/vexocalc/instance-folder-") + host;
+  ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
+  pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=", "TMPDIR=" + first_.Base()});
+  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the start waited for a writer of the FIFO";
+  struct stat st {};
+  EXPECT_TRUE(stat(record.c_str(), &st) == 0 && S_ISREG(st.st_mode));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "reliability/Program.h"
+#include "support/StoreWriteLock.h"
 
 namespace fs = std::filesystem;
 
@@ -136,6 +138,35 @@ TEST_F(StoreTest, StoreLockedByAnotherProcessIsWaitedForThenLeftAlone) {
   EXPECT_TRUE(SetAside().empty()) << "a busy store is not a damaged one";
   EXPECT_EQ(IntegrityOf(box_.Store()), "ok");
   EXPECT_EQ(Shown(), Saved);
+}
+
+// A settings command, the sqlite3 shell or a backup holding the write lock at the
+// start: the saved state is read at once (reading needs no write), and what the run
+// changed lands when the lock is let go before its end. Before, the start waited 5 s,
+// showed 0 and saved nothing; `settings get` waited as long and read nothing.
+TEST_F(StoreTest, StartWhileAnotherProcessHoldsTheWriteLockReadsTheSavedStateAndSavesOnceFree) {
+  SaveFortyTwo();
+  StoreWriteLock lock(box_.Store());
+  ASSERT_TRUE(lock.Held());
+
+  RunOptions get;
+  get.args = {"settings", "--registry", box_.Store(), "get", "IsMem"};
+  RunResult read = box_.Run(get);
+  EXPECT_EQ(read.exitCode, 0) << read.err;
+  EXPECT_EQ(read.out, "1\n");
+  EXPECT_LT(read.seconds, 1.5);
+
+  std::thread release([&lock] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    lock.Release();
+  });
+  RunResult r = box_.Headless({"--script", "-"}, std::string(Show) + "type c7\n");
+  release.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, Saved) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_LT(r.seconds, 2.5);
+  EXPECT_EQ(Shown(), "7.\n1\n") << "the run's last state landed once the lock was let go";
 }
 
 // ---- Stores this user cannot write, and stores others could read ----

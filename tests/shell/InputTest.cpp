@@ -79,6 +79,15 @@ TEST_F(InputTest, TypedKeyIsHeldForAHundredMilliseconds) {
   EXPECT_GE(DeviceClockMs() - before, 100u);
 }
 
+TEST_F(InputTest, ABurstOfTypedKeysRunsInOrderAndOnlyItsLastKeyIsHeld) {
+  Start();
+  const uint64_t before = DeviceClockMs();
+  for (char16_t c : std::u16string(u"91-23=")) InputChar(c);
+  DevicePump();
+  EXPECT_EQ(Display(), "68.\n");
+  EXPECT_EQ(DeviceClockMs() - before, 100u) << "only the burst's last key is held";
+}
+
 TEST_F(InputTest, AcceleratorsCtrlAIsNothingCtrlQQuits) {
   Start();
   Run("type 12\n");

@@ -20,6 +20,8 @@ TEST(LanguageTest, TheFirstCodeWithASampleOrEnglishDecides) {
       {nullptr, nullptr, nullptr, "fr_CA", "fr"},
       {nullptr, nullptr, nullptr, "nl_BE@euro", "nl"},
       {nullptr, nullptr, nullptr, "es.UTF-8", "es"},
+      {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja"},
+      {"ar_EG:fr", nullptr, nullptr, nullptr, "ar"},
       {"de", nullptr, nullptr, nullptr, "de"},
       // LANGUAGE counts even under the C locale, and comes before all the others.
       {"nl", "C", nullptr, nullptr, "nl"},

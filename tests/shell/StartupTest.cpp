@@ -1,9 +1,12 @@
 // Start-up as the program runs it: the main window, the menu bar, the skin.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "AppFixture.h"
+#include "shell/Application.h"
 
 using StartupTest = AppFixture;
 
@@ -170,4 +173,78 @@ TEST_F(SkinFailureTest, AFileThatIsNoPictureIsNamedAsSuch) {
       << said;
   EXPECT_EQ(QuitCode(), 1);
   DeviceStop();
+}
+
+// Headers alone: the size is refused before anything would be decoded.
+TEST_F(SkinFailureTest, APictureAboveTheLimitIsNamedWithItsSizeAndTheLimit) {
+  const std::string png(
+      "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x13\x88\0\0\x13\x88\x08\x02\0\0\0"
+      "crc.\0\0\0\0IEND\xAE\x42\x60\x82",
+      45);
+  const std::string gif("GIF89a\x88\x13\x88\x13\0\0\0;", 14);
+  for (const std::string& picture : {png, gif}) {
+    ASSERT_TRUE(StartDevice(NoSkin()));
+    std::ofstream(TempDir() + "/Windows/VexoCalc_P.gif", std::ios::binary) << picture;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadSkinOrQuit());
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/Windows/VexoCalc_P.gif, is 5000 x 5000 pixels, above the limit of 16 "
+                        "megapixels (16777216 pixels, at most 16384 on a side)\n"),
+              std::string::npos)
+        << said;
+    DeviceStop();
+  }
+}
+
+TEST_F(StartupTest, ADictionaryCutAtItsLimitSaysHowManyPairsWereNotRead) {
+  DeviceConfig config = Config();
+  config.userRoot = TempDir();
+  std::filesystem::create_directories(TempDir() + "/Windows");
+  std::ofstream dictionary(TempDir() + "/Windows/Calculator_eng.txt", std::ios::binary);
+  for (int i = 0; i < Dictionary::MaxPairs + 3; ++i) dictionary << "k" << i << "|v\r\n";
+  dictionary << "Edit|Rechnen\r\n";
+  dictionary.close();
+  ::testing::internal::CaptureStderr();
+  Start(config);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "vexocalc: the dictionary holds more pairs than the limit of 65536; the 4 after them "
+            "were not read\n");
+  EXPECT_EQ(Run("menubar\n"), "Edit\n");
+}
+
+TEST(DefaultRegistryFileTest, FollowsTheEnvironment) {
+  struct Case {
+    const char* registry;
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/elsewhere/r.db", "/cfg", "/home/u", "/elsewhere/r.db"},
+      {nullptr, "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
+      {"", "/cfg", "/home/u", "/cfg/vexocalc/registry.sqlite3"},
+      {nullptr, nullptr, "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
+      {nullptr, "relative/cfg", "/home/u", "/home/u/.config/vexocalc/registry.sqlite3"},
+  };
+  auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  auto put = [](const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  const char* names[] = {"VEXOCALC_REGISTRY", "XDG_CONFIG_HOME", "HOME"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i) saved[i] = keep(names[i]);
+  for (const Case& c : cases) {
+    put(names[0], c.registry);
+    put(names[1], c.xdg);
+    put(names[2], c.home);
+    EXPECT_EQ(DefaultRegistryFile(), c.expected);
+  }
+  for (int i = 0; i < 3; ++i) put(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }

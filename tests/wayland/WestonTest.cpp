@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -239,13 +242,17 @@ class Weston : public ::testing::Test {
     return child;
   }
 
+  // Under a sanitizer, no leak check for a native window: SDL's Wayland driver,
+  // libdecor and Mesa leave memory behind at exit from libraries they have unloaded,
+  // which no suppression can name. Every other check stays.
+  static std::string NoLeakCheck() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return std::string(asan ? asan : "") + ":detect_leaks=0";
+  }
+
   // The program natively on the seated compositor, X out of its sight.
   pid_t StartNative(const std::string& log) {
-    // Under a sanitizer, no leak check: SDL's Wayland driver, libdecor and Mesa leave
-    // memory behind at exit from libraries they have unloaded, which no suppression
-    // can name. Every other check stays.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string noLeakCheck = std::string(asan ? asan : "") + ":detect_leaks=0";
+    const std::string noLeakCheck = NoLeakCheck();
     return StartProgram(
         {{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log);
   }
@@ -389,6 +396,21 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
   EXPECT_EQ(next.output, "123.\n");
 }
 
+// The locale's compose table is skipped without a word from xkbcommon (typed keys
+// still reach the window: TypingMenuClipboardAndQuitReachTheNativeWindow).
+TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
+  StartWeston("x11-backend.so", SeatSocket);
+  std::string log = Home() + "/compose.log";
+  const std::string noLeakCheck = NoLeakCheck();
+  pid_t program = StartProgram({{"DISPLAY", nullptr}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log,
+                               {"--window", "--keys", "6*7="});
+  ASSERT_GT(program, 0);
+  Finished ended = Wait(program, 10s);
+  Forget(program);
+  EXPECT_EQ(ended.status, 0) << Read(log);
+  EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
+}
+
 TEST_F(Weston, F11TurnsTheNativeWindow) {
   StartWeston("x11-backend.so", SeatSocket);
   Picture portrait = HeadlessScreen("", 240, 320);
@@ -407,10 +429,32 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   Forget(program);
 }
 
-// Which display the program takes, and what it does when the compositor has no seat.
+// Which display the program takes, and what it does when the compositor has no seat
+// or the socket is no compositor's (one that closes each connection at once, one
+// that never answers, an X server's): SDL's Wayland driver would crash or wait for
+// ever there. A start that does not take a display ends within 2 s.
 TEST_F(Weston, DriverChoice) {
   StartWeston("x11-backend.so", SeatSocket);
   StartWeston("headless-backend.so", HeadlessSocket);
+  auto listening = [&](const std::string& name) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime_.c_str(),
+                  name.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd, 8), 0);
+    return fd;
+  };
+  int silent = listening("silent");
+  int closing = listening("closing");
+  std::thread closer([closing] {
+    for (int peer; (peer = accept(closing, nullptr, nullptr)) >= 0;) close(peer);
+  });
+  const std::string xSocket = "/tmp/.X11-unix/X" + display_.substr(1);
+  const char* noCompositor =
+      "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; run with --headless to use "
+      "it without a window\n";
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, const char*>> environment;
@@ -428,10 +472,27 @@ TEST_F(Weston, DriverChoice) {
        {{"WAYLAND_DISPLAY", HeadlessSocket}, {"SDL_VIDEODRIVER", "wayland"}},
        true,
        "vexocalc: the Wayland display has no seat; using the X display\n"},
+      {"a peer that closes at once",
+       {{"WAYLAND_DISPLAY", "closing"}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"a peer that never answers",
+       {{"WAYLAND_DISPLAY", "silent"}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"an X server's socket",
+       {{"WAYLAND_DISPLAY", xSocket.c_str()}, {"DISPLAY", nullptr}},
+       false,
+       noCompositor},
+      {"Wayland asked for, a peer that never answers: X",
+       {{"WAYLAND_DISPLAY", "silent"}, {"SDL_VIDEODRIVER", "wayland"}},
+       true,
+       "vexocalc: no Wayland compositor answers on $WAYLAND_DISPLAY; using the X display\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string log = Home() + "/choice.log";
+    auto started = std::chrono::steady_clock::now();
     pid_t program = StartProgram(c.environment, log);
     ASSERT_GT(program, 0);
     if (c.xWindow) {
@@ -442,10 +503,15 @@ TEST_F(Weston, DriverChoice) {
       EXPECT_EQ(Wait(program, 3s).status, 0);
     } else {
       Finished ended = Wait(program, 5s);
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
       EXPECT_FALSE(ended.signalled);
       EXPECT_EQ(ended.status, 1);
     }
     EXPECT_EQ(OwnLines(Read(log)), c.said);
     Forget(program);
   }
+  shutdown(closing, SHUT_RDWR);
+  close(closing);
+  closer.join();
+  close(silent);
 }

@@ -149,8 +149,7 @@ class DesktopWindow : public ::testing::Test {
     config.host = HostKind::Desktop;
     config.zoom = Zoom;
     config.singleInstance = true;
-    ASSERT_TRUE(DeviceStart(config));
-    DeviceSetResources(ProgramResources());
+    ASSERT_TRUE(StartDeviceAsProgram(config));
     started_ = true;
     WNDCLASSW wc{};
     wc.lpfnWndProc = RecordingProc;
@@ -747,7 +746,7 @@ void FindsTheFirst() {
   DeviceConfig config;
   config.host = HostKind::Desktop;
   config.singleInstance = true;
-  ASSERT_TRUE(DeviceStart(config));
+  ASSERT_TRUE(StartDeviceAsProgram(config));
   HWND first = FindWindowW(ClassName, Title);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(FindWindowW(ClassName, u"No such title"), nullptr);

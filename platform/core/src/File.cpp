@@ -5,7 +5,6 @@
 // first match in name order), in the user's root first, then in the bundled one,
 // then among the bundled single files the program named.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/Utf8.h"
@@ -70,14 +70,15 @@ std::string Join(const std::string& folder, const std::string& name) {
   return path;
 }
 
+// Only what is the user's own counts as there (platform/core/src/OwnFiles.h).
 bool IsDirectory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && TrustedAsOwn(path, st);
 }
 
 bool Exists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && TrustedAsOwn(path, st);
 }
 
 // The host path of the longest leading run of components that exists under root,
@@ -153,14 +154,8 @@ HANDLE CreateFileW(LPCWSTR devicePath, DWORD access, DWORD /*share*/, void* /*se
   if (access != GENERIC_READ || creation != OPEN_EXISTING) return INVALID_HANDLE_VALUE;
   std::string path = DeviceHostPath(devicePath);
   if (path.empty()) return INVALID_HANDLE_VALUE;
-  // Non-blocking, so that opening a FIFO cannot wait for a writer.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  int fd = OpenOwnRegularFile(path);
   if (fd < 0) return INVALID_HANDLE_VALUE;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return INVALID_HANDLE_VALUE;
-  }
   auto* file = new (std::nothrow) FileObject;
   if (!file) {
     ::close(fd);

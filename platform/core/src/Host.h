@@ -50,8 +50,10 @@ class Host {
   // at once.
   virtual void WaitForInput(int timeoutMs) = 0;
 
-  virtual uint64_t NowMs() = 0;         // headless: the virtual clock
-  virtual void Sleep(uint32_t ms) = 0;  // headless: advances the virtual clock
+  virtual uint64_t NowMs() = 0;  // headless: the virtual clock
+  // Waits ms, or less once input arrives, which waits for the next WaitForInput.
+  // Headless: advances the virtual clock (nothing arrives meanwhile).
+  virtual void Sleep(uint32_t ms) = 0;
 
   virtual int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                              UINT type) = 0;  // modal; headless: "CAPTION: TEXT" on stderr

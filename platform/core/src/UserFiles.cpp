@@ -7,11 +7,17 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 
 bool ReadTextFile(const std::string& path, std::string* text, size_t maxBytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  int fd = OpenOwnRegularFile(path, &st);
   if (fd < 0) return false;
+  if (uint64_t(st.st_size) > maxBytes) {
+    close(fd);
+    return false;
+  }
   text->clear();
   char buffer[4096];
   bool ok = true;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The whole file, or false when it cannot be read or is larger than maxBytes.
+// The whole file, or false when it cannot be read, is larger than maxBytes or is not
+// a regular file of the user's own (platform/core/src/OwnFiles.h).
 bool ReadTextFile(const std::string& path, std::string* text, size_t maxBytes = 1 << 20);
 
 // Writes text to a new file beside path (mode 0600) and renames it over path, so a

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/ResourceObjects.h"
+#include "platform/core/src/StderrLine.h"
 #include "platform/FileWatch.h"
 #include "platform/hosts/src/DesktopHost.h"
 #include "platform/Image.h"
@@ -27,6 +27,20 @@
 namespace {
 
 constexpr int MaxDpi = 960;
+// How often changes held for a store another process has locked are tried again.
+constexpr UINT HeldChangesRetryMs = 250;
+UINT_PTR heldChangesTimer = 0;
+
+void RetryHeldChangesOnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (RetryHeldChanges()) return;
+  KillTimer(nullptr, id);
+  heldChangesTimer = 0;
+}
+
+void RetryHeldChangesSoon() {
+  if (!heldChangesTimer)
+    heldChangesTimer = SetTimer(nullptr, 0, HeldChangesRetryMs, RetryHeldChangesOnTimer);
+}
 
 // What the pump learnt of the program's end.
 struct Quit {
@@ -39,8 +53,8 @@ Quit& TheQuit() {
   return quit;
 }
 
-bool Refuse(const char* why) {
-  std::fprintf(stderr, "vexocalc: cannot start the device: %s\n", why);
+bool Refuse(const DeviceConfig& config, const char* why) {
+  SayOnStderr(config.names.program, "cannot start the device: %s\n", why);
   return false;
 }
 
@@ -59,10 +73,11 @@ bool DeviceStart(const DeviceConfig& config) {
   if (d.started) DeviceStop();
   if (config.width <= 0 || config.height <= 0 || config.width > MaxScreenSide ||
       config.height > MaxScreenSide)
-    return Refuse("the screen size must be between 1 and 4096 pixels a side");
-  if (config.dpi < 0 || config.dpi > MaxDpi) return Refuse("the DPI must be between 1 and 960");
+    return Refuse(config, "the screen size must be between 1 and 4096 pixels a side");
+  if (config.dpi < 0 || config.dpi > MaxDpi)
+    return Refuse(config, "the DPI must be between 1 and 960");
   std::unique_ptr<Host> host = MakeHost(config.host);
-  if (!host) return Refuse("there is no host of that kind");
+  if (!host) return Refuse(config, "there is no host of that kind");
   d.config = config;
   d.width = config.width;
   d.height = config.height;
@@ -78,8 +93,12 @@ bool DeviceStart(const DeviceConfig& config) {
     return false;
   }
   OpenTopBar();
+  SetHeldChangesHook(RetryHeldChangesSoon);
   // The first top-level window of a single instance starts answering for it.
-  if (config.singleInstance) SetTopLevelWindowHook([] { SingleInstanceListen(); });
+  if (config.singleInstance) {
+    SingleInstanceUseName(config.names.program);
+    SetTopLevelWindowHook([] { SingleInstanceListen(); });
+  }
   return true;
 }
 
@@ -90,6 +109,7 @@ void DeviceStop() {
   StopWatchingFiles();
   ResetShell();
   ResetWindows();
+  heldChangesTimer = 0;
   ResetResources();
   ResetClipboard();
   ResetDeviceControls();

@@ -9,12 +9,11 @@
 // blended in the text colour by their coverage; with OPAQUE the text's cell box is
 // first filled with the background colour.
 //
-// A run is laid out left to right, one glyph for each code point: the hinted
-// advances with the face's kerning, each glyph's bitmap at the whole pixel its pen
-// position falls in. The run's box reaches from the leftmost ink (or the pen's start)
-// to the rightmost ink (or the pen's end), and is at least the face's cell tall.
-#include <dlfcn.h>
-#include <fcntl.h>
+// A run is laid out left to right, one glyph for each code point at the hinted
+// advances (a character the face lacks from a fallback face, FontFallback.h; a
+// text that needs shaping as TextShaping.h lays it out), each glyph's bitmap at the
+// whole pixel its pen position falls in. The run's box reaches from the leftmost ink (or the pen's
+// start) to the rightmost ink (or the pen's end), and is at least the face's cell tall.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,46 +28,28 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/OwnFiles.h"
+#include "platform/core/src/RuntimeLibrary.h"
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 #include "platform/drawing/src/FontCache.h"
+#include "platform/drawing/src/FontFace.h"
+#include "platform/drawing/src/FontFallback.h"
 #include "platform/drawing/src/FontFileCache.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/GdiRegistry.h"
+#include "platform/drawing/src/TextShaping.h"
 #include "platform/Gdi.h"
 #include "platform/Utf8.h"
 
 namespace {
-
-// A glyph as rendered at its face's size: its coverage bitmap and where that lies
-// from the pen on the baseline.
-struct Glyph {
-  int left = 0, top = 0, width = 0, rows = 0;
-  FT_Pos advance = 0;  // 26.6, as the hinter left it
-  std::vector<uint8_t> coverage;
-};
-
-// An open face at one pixel size, its glyphs rendered at first use. FreeType reads
-// the file through `stream`, only the tables and glyphs it needs, rather than
-// mapping all of it.
-struct Face {
-  FT_Face ft = nullptr;
-  int fd = -1;
-  FT_StreamRec stream{};
-  int ascent = 0;  // pixels above the baseline
-  int height = 0;  // the cell: ascent and descent
-  std::unordered_map<FT_UInt, Glyph> glyphs;
-
-  ~Face() {
-    if (ft) FT_Done_Face(ft);
-    if (fd >= 0) close(fd);
-  }
-};
 
 // FreeType's read of a face file; a count of 0 is a seek, and its non-zero result
 // an error.
@@ -102,14 +83,12 @@ struct FontObject {
 namespace {
 
 constexpr int MaxFontSize = 512;
+// Face files tried for one font before its texts go blank: a few broken ones are
+// passed over, but a FreeType that takes none is not walked through every font.
+constexpr int MaxFaceFileTries = 4;
 constexpr int DefaultEmAt96Dpi = 12;
 // Extents are held to this, so that sums of them stay in range.
 constexpr int64_t MaxExtent = INT32_MAX / 2;
-
-struct FaceFile {
-  std::string path;
-  int index = 0;
-};
 
 // The fontconfig calls of the face search, from the library loaded at the first
 // search the font-file cache cannot answer; a normal start never maps it.
@@ -126,31 +105,37 @@ struct Fontconfig {
   decltype(&FcConfigSubstitute) configSubstitute;
   decltype(&FcDefaultSubstitute) defaultSubstitute;
   decltype(&FcFontMatch) fontMatch;
+  decltype(&FcFontSort) fontSort;
+  decltype(&FcFontSetDestroy) fontSetDestroy;
+  decltype(&FcCharSetCreate) charSetCreate;
+  decltype(&FcCharSetAddChar) charSetAddChar;
+  decltype(&FcCharSetDestroy) charSetDestroy;
+  decltype(&FcPatternAddCharSet) patternAddCharSet;
 };
 
 const Fontconfig* LoadFontconfig() {
   static const Fontconfig* loaded = []() -> const Fontconfig* {
-    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
+    static const RuntimeLibrary library("libfontconfig.so.1", RuntimeLibrary::Load::Now,
+                                        RuntimeLibrary::Keep::ForTheProcess);
     static Fontconfig fc;
-    bool complete = true;
-    auto find = [&](auto& function, const char* name) {
-      function =
-          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-      complete = complete && function;
-    };
-    find(fc.init, "FcInit");
-    find(fc.weightFromOpenType, "FcWeightFromOpenType");
-    find(fc.patternCreate, "FcPatternCreate");
-    find(fc.patternDestroy, "FcPatternDestroy");
-    find(fc.patternAddString, "FcPatternAddString");
-    find(fc.patternAddInteger, "FcPatternAddInteger");
-    find(fc.patternAddBool, "FcPatternAddBool");
-    find(fc.patternGetString, "FcPatternGetString");
-    find(fc.patternGetInteger, "FcPatternGetInteger");
-    find(fc.configSubstitute, "FcConfigSubstitute");
-    find(fc.defaultSubstitute, "FcDefaultSubstitute");
-    find(fc.fontMatch, "FcFontMatch");
+    const bool complete = library.Find(fc.init, "FcInit") &&
+                          library.Find(fc.weightFromOpenType, "FcWeightFromOpenType") &&
+                          library.Find(fc.patternCreate, "FcPatternCreate") &&
+                          library.Find(fc.patternDestroy, "FcPatternDestroy") &&
+                          library.Find(fc.patternAddString, "FcPatternAddString") &&
+                          library.Find(fc.patternAddInteger, "FcPatternAddInteger") &&
+                          library.Find(fc.patternAddBool, "FcPatternAddBool") &&
+                          library.Find(fc.patternGetString, "FcPatternGetString") &&
+                          library.Find(fc.patternGetInteger, "FcPatternGetInteger") &&
+                          library.Find(fc.configSubstitute, "FcConfigSubstitute") &&
+                          library.Find(fc.defaultSubstitute, "FcDefaultSubstitute") &&
+                          library.Find(fc.fontMatch, "FcFontMatch") &&
+                          library.Find(fc.fontSort, "FcFontSort") &&
+                          library.Find(fc.fontSetDestroy, "FcFontSetDestroy") &&
+                          library.Find(fc.charSetCreate, "FcCharSetCreate") &&
+                          library.Find(fc.charSetAddChar, "FcCharSetAddChar") &&
+                          library.Find(fc.charSetDestroy, "FcCharSetDestroy") &&
+                          library.Find(fc.patternAddCharSet, "FcPatternAddCharSet");
     return complete ? &fc : nullptr;
   }();
   return loaded;
@@ -162,6 +147,7 @@ struct Cache {
   uint64_t generation = 1;
   std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, italic
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> faces;  // path, index, size
+  std::set<std::string> broken;  // face files that did not open as fonts in this run
 };
 
 Cache& TheCache() {
@@ -190,50 +176,113 @@ std::string FamilyOf(const LOGFONTW& lf) {
   return family.empty() ? "sans-serif" : family;
 }
 
-const FaceFile* FindFaceFile(const LOGFONTW& lf) {
-  Cache& cache = TheCache();
+}  // namespace
+
+FaceKey KeyOf(const LOGFONTW& lf) {
   // The OpenType weight fontconfig is asked for: regular by default, bold from 600.
   int weight = lf.lfWeight >= 600 ? 700 : lf.lfWeight <= 0 ? 400 : std::min<int>(lf.lfWeight, 1000);
-  auto key = std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
-  if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
-  const std::string request =
-      std::get<0>(key) + "/" + std::to_string(weight) + "/" + std::to_string(std::get<2>(key));
-  if (FaceChoice remembered; RecallFaceChoice(request, &remembered))
-    return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
+  return std::make_tuple(FamilyOf(lf), weight, lf.lfItalic ? 1 : 0);
+}
 
+std::string RequestOf(const FaceKey& key) {
+  const auto& [family, weight, italic] = key;
+  return family + "/" + std::to_string(weight) + "/" + std::to_string(italic);
+}
+
+namespace {
+
+FaceFile FileOf(const Fontconfig& fc, FcPattern* font) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  FaceFile found;
+  if (fc.patternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file) {
+    found.path = reinterpret_cast<const char*>(file);
+    if (fc.patternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+  }
+  return found;
+}
+
+// The best face file for the pattern that has not failed to open in this run.
+FaceFile BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
+  const std::set<std::string>& broken = TheCache().broken;
+  FcResult result = FcResultNoMatch;
+  FaceFile found;
+  if (FcPattern* match = fc.fontMatch(nullptr, pattern, &result)) {
+    found = FileOf(fc, match);
+    fc.patternDestroy(match);
+  }
+  if (!broken.count(found.path)) return found;
+  // The next choices, best first.
+  FcFontSet* set = fc.fontSort(nullptr, pattern, FcTrue, nullptr, &result);
+  found = FaceFile{};
+  for (int i = 0; set && i < set->nfont && found.path.empty(); ++i) {
+    found = FileOf(fc, set->fonts[i]);
+    if (broken.count(found.path)) found = FaceFile{};
+  }
+  if (set) fc.fontSetDestroy(set);
+  return found;
+}
+
+}  // namespace
+
+FaceFile MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset) {
+  Cache& cache = TheCache();
+  const auto& [family, weight, italic] = key;
   const Fontconfig* fc = LoadFontconfig();
-  if (!fc) return nullptr;
+  if (!fc) return {};
   if (!cache.fontconfigStarted) {
-    if (!fc->init()) return nullptr;
+    if (!fc->init()) return {};
     // Started once for the process and never finished: other libraries in it use
     // the same configuration (the title bar SDL draws on Wayland does), and FcFini
     // while they hold its caches aborts the program.
     cache.fontconfigStarted = true;
   }
   FcPattern* pattern = fc->patternCreate();
-  if (!pattern) return nullptr;
-  fc->patternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(std::get<0>(key).c_str()));
+  if (!pattern) return {};
+  fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   fc->patternAddInteger(pattern, FC_WEIGHT, fc->weightFromOpenType(weight));
-  fc->patternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc->patternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   fc->patternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!charset.empty()) {
+    if (FcCharSet* wanted = fc->charSetCreate()) {
+      for (char32_t c : charset) fc->charSetAddChar(wanted, FcChar32(c));
+      fc->patternAddCharSet(pattern, FC_CHARSET, wanted);  // the pattern keeps a copy
+      fc->charSetDestroy(wanted);
+    }
+  }
   fc->configSubstitute(nullptr, pattern, FcMatchPattern);
   fc->defaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = fc->fontMatch(nullptr, pattern, &result);
+  FaceFile found = BestUnbroken(*fc, pattern);
   fc->patternDestroy(pattern);
-  if (!match) return nullptr;
-  FcChar8* file = nullptr;
-  int index = 0;
-  FaceFile found;
-  if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-    found.path = reinterpret_cast<const char*>(file);
-    if (fc->patternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
-  }
-  fc->patternDestroy(match);
+  return found;
+}
+
+namespace {
+
+const FaceFile* FindFaceFile(const LOGFONTW& lf) {
+  Cache& cache = TheCache();
+  const FaceKey key = KeyOf(lf);
+  if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
+  const std::string request = RequestOf(key);
+  if (FaceChoice remembered;
+      RecallFaceChoice(request, &remembered) && !cache.broken.count(remembered.path))
+    return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
+  FaceFile found = MatchFaceFile(key, {});
   if (found.path.empty()) return nullptr;
   RememberFaceChoice(request, FaceChoice{found.path, found.index});
   return &cache.files.emplace(key, found).first->second;
+}
+
+// A face file that does not open as a font (cut, replaced, unreadable) is said once
+// and passed over for the rest of the run: the next choice takes its place, in the
+// font-file cache too.
+void PassOver(const LOGFONTW& lf, const FaceFile& file) {
+  Cache& cache = TheCache();
+  if (cache.broken.insert(file.path).second)
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the font file %s does not open as a font; using the next one\n",
+                file.path.c_str());
+  cache.files.erase(KeyOf(lf));
 }
 
 constexpr FT_Pos Floor(FT_Pos value) { return value & -64; }
@@ -248,9 +297,9 @@ Face* OpenFace(const FaceFile& file, int size) {
     return nullptr;
   }
   auto face = std::make_unique<Face>();
-  face->fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (face->fd < 0 || fstat(face->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  face->fd = OpenRegularFile(file.path, &st);
+  if (face->fd < 0) return nullptr;
   face->stream.size = (unsigned long)st.st_size;
   face->stream.descriptor.value = face->fd;
   face->stream.read = ReadFace;
@@ -282,8 +331,8 @@ Face* OpenFace(const FaceFile& file, int size) {
   return cache.faces.emplace(key, std::move(face)).first->second.get();
 }
 
-// The glyph of a code point (the face's missing-glyph box when it has none); a glyph
-// FreeType cannot render is an empty one with no advance.
+}  // namespace
+
 const Glyph& GlyphOf(Face& face, FT_UInt index) {
   auto [it, made] = face.glyphs.try_emplace(index);
   Glyph& glyph = it->second;
@@ -312,27 +361,43 @@ const Glyph& GlyphOf(Face& face, FT_UInt index) {
   return glyph;
 }
 
+namespace {
+
 int DefaultFontSize(int dpi) { return (DefaultEmAt96Dpi * dpi + 48) / 96; }
+
+}  // namespace
+
+Face* OpenSizedFace(const FaceFile& file, LONG height, int dpi) {
+  int64_t size = height < 0 ? -int64_t(height) : height > 0 ? height : DefaultFontSize(dpi);
+  size = std::clamp<int64_t>(size, 1, MaxFontSize);
+  Face* face = OpenFace(file, int(size));
+  if (face && height > 0) {
+    // A positive height is the cell; the em that gives that cell is smaller.
+    int cell = face->height;
+    if (cell > size) {
+      int64_t em = std::clamp<int64_t>(size * size / cell, 1, MaxFontSize);
+      face = OpenFace(file, int(em));
+      // Rounding inside the face can still give a cell a pixel too tall.
+      while (face && em > 1 && face->height > size) face = OpenFace(file, int(--em));
+    }
+  }
+  return face;
+}
+
+namespace {
 
 Face* FaceOf(FontObject& font) {
   Cache& cache = TheCache();
   const LONG height = font.logfont.lfHeight;
   int dpi = height == 0 ? CurrentScreen().dpi : 0;
   if (font.face && font.generation == cache.generation && font.dpi == dpi) return font.face;
-  const FaceFile* file = FindFaceFile(font.logfont);
-  if (!file) return nullptr;
-  int64_t size = height < 0 ? -int64_t(height) : height > 0 ? height : DefaultFontSize(dpi);
-  size = std::clamp<int64_t>(size, 1, MaxFontSize);
-  Face* face = OpenFace(*file, int(size));
-  if (face && height > 0) {
-    // A positive height is the cell; the em that gives that cell is smaller.
-    int cell = face->height;
-    if (cell > size) {
-      int64_t em = std::clamp<int64_t>(size * size / cell, 1, MaxFontSize);
-      face = OpenFace(*file, int(em));
-      // Rounding inside the face can still give a cell a pixel too tall.
-      while (face && em > 1 && face->height > size) face = OpenFace(*file, int(--em));
-    }
+  Face* face = nullptr;
+  for (int tries = 0; !face && tries < MaxFaceFileTries; ++tries) {
+    const FaceFile* file = FindFaceFile(font.logfont);
+    if (!file) return nullptr;
+    face = OpenSizedFace(*file, height, dpi);
+    if (!face && !cache.freetype) return nullptr;  // FreeType itself did not start
+    if (!face) PassOver(font.logfont, *file);
   }
   font.face = face;
   font.generation = cache.generation;
@@ -376,16 +441,18 @@ struct Layout {
   int64_t width = 0, height = 0;
 };
 
-Layout LayOut(Face& face, const std::vector<char32_t>& points, bool placeGlyphs) {
+Layout LayOut(const FontObject& font, Face& face, const std::vector<char32_t>& points,
+              bool placeGlyphs) {
   Layout layout;
-  layout.ends.reserve(points.size());
+  layout.ends.assign(points.size(), 0);
   if (placeGlyphs) layout.glyphs.reserve(points.size());
   int64_t pen = 0;  // 26.6
   int64_t right = 0, bottom = face.height;
-  for (char32_t c : points) {
-    const FT_UInt index = FT_Get_Char_Index(face.ft, FT_ULong(c));
-    const Glyph& glyph = GlyphOf(face, index);
-    const int64_t x = Floor(FT_Pos(pen)) / 64 + glyph.left, y = face.ascent - glyph.top;
+  const std::vector<Face*> faces = FacesForText(face, font.logfont, font.dpi, points);
+  for (const PlacedGlyph& placed : PlaceGlyphs(points, faces)) {
+    const Glyph& glyph = GlyphOf(*placed.face, placed.index);
+    const int64_t x = Floor(placed.x) / 64 + glyph.left,
+                  y = face.ascent - Floor(placed.y + 32) / 64 - glyph.top;
     if (glyph.width > 0 && glyph.rows > 0) {
       layout.left = std::min(layout.left, x);
       right = std::max(right, x + glyph.width);
@@ -393,9 +460,11 @@ Layout LayOut(Face& face, const std::vector<char32_t>& points, bool placeGlyphs)
       bottom = std::max(bottom, y + glyph.rows);
       if (placeGlyphs) layout.glyphs.push_back({&glyph, x, y});
     }
-    pen += glyph.advance;
-    layout.ends.push_back(pen / 64);
+    pen += placed.advance;
+    layout.ends[placed.point] += placed.advance;
   }
+  // The pen after each code point in reading order, whatever order they are drawn in.
+  for (int64_t sum = 0; int64_t & end : layout.ends) end = (sum += end) / 64;
   right = std::max(right, Floor(FT_Pos(pen)) / 64);
   layout.width = std::min(right - layout.left, MaxExtent);
   layout.height = bottom - layout.top;
@@ -475,9 +544,11 @@ void BlendCoverage(BitmapObject& b, const Coverage& run, const RECT& part, COLOR
 
 void FontCacheClear() {
   ForgetFaceChoices();
+  ForgetFallbackFaces();
   Cache& cache = TheCache();
   cache.faces.clear();
   cache.files.clear();
+  cache.broken.clear();
   ++cache.generation;
   if (cache.freetype) {
     FT_Done_FreeType(cache.freetype);
@@ -516,10 +587,11 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
   if (size) *size = SIZE{0, 0};
   if (fit) *fit = 0;
   if (!IsLiveDc(dc) || count < 0 || (!text && count > 0)) return FALSE;
-  Face* face = FaceOf(FontOf(*dc));
+  FontObject& font = FontOf(*dc);
+  Face* face = FaceOf(font);
   if (!face) return FALSE;
   CodePoints points = Convert(text, size_t(count));
-  Layout layout = LayOut(*face, points.points, false);
+  Layout layout = LayOut(font, *face, points.points, false);
   if (fit || partialExtents) {
     int units = 0;
     for (size_t i = 0; i < layout.ends.size(); ++i) {
@@ -538,11 +610,12 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (!IsLiveDc(dc) || !rect || !text || count < -1) return 0;
   size_t length = count == -1 ? Length(text) : size_t(count);
-  Face* face = FaceOf(FontOf(*dc));
+  FontObject& font = FontOf(*dc);
+  Face* face = FaceOf(font);
   if (!face) return 0;
   CodePoints points = Convert(text, length);
   const bool drawn = dc->target && length > 0;
-  Layout layout = LayOut(*face, points.points, drawn);
+  Layout layout = LayOut(font, *face, points.points, drawn);
   const int64_t width = layout.width;
   const int height = int(layout.height);
 

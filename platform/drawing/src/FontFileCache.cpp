@@ -9,11 +9,11 @@
 
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
+#include "platform/UserFolders.h"
 
 namespace {
 
 constexpr const char* CacheFileName = "fonts.cache";
-constexpr const char* CacheHeader = "vexocalc face choices 2";  // 2: OpenType weights
 
 // Lines of the cache file after the header and the fingerprint: request TAB index TAB path.
 struct Choices {
@@ -23,15 +23,13 @@ struct Choices {
   std::map<std::string, FaceChoice> entries;
 };
 
+// The program's name in the header keeps apart the caches of two programs that
+// share a folder; 2: OpenType weights.
+std::string CacheHeader() { return DeviceConfiguration().names.program + " face choices 2"; }
+
 Choices& TheChoices() {
   static Choices* choices = new Choices;
   return *choices;
-}
-
-std::string HomeFolder(const char* variable, const char* fallback) {
-  if (const char* value = std::getenv(variable); value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + fallback;
 }
 
 // What fontconfig reads before it can answer: its configuration files and folders
@@ -40,9 +38,9 @@ std::string FontconfigFingerprint() {
   if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") ||
       std::getenv("FONTCONFIG_SYSROOT"))
     return "";  // a configuration chosen for this run: always ask fontconfig
-  const std::string config = HomeFolder("XDG_CONFIG_HOME", "/.config") + "/fontconfig";
-  const std::string cache = HomeFolder("XDG_CACHE_HOME", "/.cache") + "/fontconfig";
-  const std::string home = HomeFolder("HOME", "");
+  const std::string config = UserConfigFolder() + "/fontconfig";
+  const std::string cache = UserCacheHome() + "/fontconfig";
+  const std::string home = UserHomeFolder();
   const std::string watched[] = {"/etc/fonts",
                                  "/etc/fonts/fonts.conf",
                                  "/etc/fonts/conf.d",
@@ -86,7 +84,7 @@ void ReadChoices(Choices& choices) {
     return true;
   };
   std::string_view header, fingerprint, entry;
-  if (!nextLine(&header) || header != CacheHeader) return;
+  if (!nextLine(&header) || header != CacheHeader()) return;
   if (!nextLine(&fingerprint) || fingerprint != choices.fingerprint) return;
   while (nextLine(&entry)) {
     const std::string line(entry);
@@ -106,7 +104,7 @@ void ReadChoices(Choices& choices) {
 void WriteChoices(const Choices& choices) {
   const std::string folder = CacheFolder();
   if (!MakePrivateFolders(folder)) return;
-  std::string text = std::string(CacheHeader) + '\n' + choices.fingerprint + '\n';
+  std::string text = CacheHeader() + '\n' + choices.fingerprint + '\n';
   for (const auto& [request, choice] : choices.entries)
     text += request + '\t' + std::to_string(choice.index) + '\t' + choice.path + '\n';
   ReplaceTextFile(folder + "/" + CacheFileName, text);
@@ -129,12 +127,17 @@ bool RecallFaceChoice(const std::string& request, FaceChoice* choice) {
 }
 
 void RememberFaceChoice(const std::string& request, const FaceChoice& choice) {
+  RememberFaceChoices({{request, choice}});
+}
+
+void RememberFaceChoices(const std::vector<std::pair<std::string, FaceChoice>>& learnt) {
   Choices& choices = TheChoices();
   if (!choices.read || choices.folder != CacheFolder()) ReadChoices(choices);
-  if (choices.fingerprint.empty() || request.find_first_of("\t\n") != std::string::npos ||
-      choice.path.find('\n') != std::string::npos)
-    return;
-  choices.entries[request] = choice;
+  if (choices.fingerprint.empty() || learnt.empty()) return;
+  for (const auto& [request, choice] : learnt)
+    if (request.find_first_of("\t\n") == std::string::npos &&
+        choice.path.find('\n') == std::string::npos)
+      choices.entries[request] = choice;
   WriteChoices(choices);
 }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct FaceChoice {
   std::string path;
@@ -17,5 +19,7 @@ struct FaceChoice {
 bool RecallFaceChoice(const std::string& request, FaceChoice* choice);
 // Remembers a face that fontconfig chose; a failure to write is silent (it is a cache).
 void RememberFaceChoice(const std::string& request, const FaceChoice& choice);
+// Remembers several in one write of the cache.
+void RememberFaceChoices(const std::vector<std::pair<std::string, FaceChoice>>& learnt);
 // Forgets what was read, so the next recall reads the file again.
 void ForgetFaceChoices();

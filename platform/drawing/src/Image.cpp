@@ -19,11 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/src/OwnFiles.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/ImageCodecs.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -44,14 +46,10 @@ bool ReadAt(int fd, int64_t offset, void* buffer, size_t size) {
 uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
-uint32_t LittleEndian32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 uint16_t LittleEndian16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 bool WithinBounds(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide &&
-         width * height <= MaxImagePixels;
+  return width > 0 && height > 0 && ImageWithinLimits(width, height);
 }
 
 ImageFormat Sniff(int fd) {
@@ -93,15 +91,15 @@ bool PngSize(int fd, int64_t fileSize, int64_t* width, int64_t* height) {
 bool BmpSize(int fd, int64_t* width, int64_t* height) {
   uint8_t header[26];
   if (!ReadAt(fd, 0, header, sizeof header)) return false;
-  uint32_t infoSize = LittleEndian32(header + 14);
+  uint32_t infoSize = LittleEndianDword(header + 14);
   if (infoSize == 12) {
     *width = LittleEndian16(header + 18);
     *height = LittleEndian16(header + 20);
     return true;
   }
   if (infoSize < 16) return false;
-  *width = int32_t(LittleEndian32(header + 18));
-  int64_t h = int32_t(LittleEndian32(header + 22));
+  *width = int32_t(LittleEndianDword(header + 18));
+  int64_t h = int32_t(LittleEndianDword(header + 22));
   *height = h < 0 ? -h : h;  // negative: rows stored top first
   return true;
 }
@@ -292,15 +290,62 @@ HBITMAP DecodeGif(GifFileType* gif) {
   return bitmap;
 }
 
-HBITMAP LoadGif(int fd) {
+// Runs use(gif) on the file's GIF reader; false when giflib cannot open it.
+template <typename Use>
+bool WithGif(int fd, Use use) {
   auto source = std::make_unique<GifSource>();
   source->fd = fd;
   int error = 0;
   GifFileType* gif = DGifOpen(source.get(), ReadGif, &error);
-  if (!gif) return nullptr;
-  HBITMAP bitmap = DecodeGif(gif);
+  if (!gif) return false;
+  use(gif);
   DGifCloseFile(gif, &error);
+  return true;
+}
+
+HBITMAP LoadGif(int fd) {
+  HBITMAP bitmap = nullptr;
+  WithGif(fd, [&](GifFileType* gif) { bitmap = DecodeGif(gif); });
   return bitmap;
+}
+
+// The logical screen's size, or the first image's extent when the screen is 0 x 0,
+// as DecodeGif takes them.
+bool GifSize(int fd, int64_t* width, int64_t* height) {
+  bool sized = false;
+  WithGif(fd, [&](GifFileType* gif) {
+    *width = gif->SWidth;
+    *height = gif->SHeight;
+    sized = *width != 0 || *height != 0;
+    GraphicsControlBlock control{};
+    if (sized || !ReadFirstImageDesc(gif, control)) return;
+    *width = int64_t(gif->Image.Left) + gif->Image.Width;
+    *height = int64_t(gif->Image.Top) + gif->Image.Height;
+    sized = true;
+  });
+  return sized;
+}
+
+// The size the header of a picture of this format gives.
+bool HeaderSize(int fd, ImageFormat format, int64_t fileSize, int64_t* width, int64_t* height) {
+  switch (format) {
+    case ImageFormat::Gif: return GifSize(fd, width, height);
+    case ImageFormat::Png: return PngSize(fd, fileSize, width, height);
+    case ImageFormat::Jpeg: return JpegSize(fd, width, height);
+    case ImageFormat::Bmp: return BmpSize(fd, width, height);
+    case ImageFormat::Unknown: break;
+  }
+  return false;
+}
+
+// The file at a device path, open for blocking reads, when it is a regular file of
+// the user's own; -1 otherwise.
+int OpenOwnImageFile(LPCWSTR devicePath, std::string* path, struct stat* st) {
+  *path = DeviceHostPath(devicePath);
+  if (path->empty()) return -1;
+  int fd = OpenOwnRegularFile(*path, st);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 // FAT keeps modification times in steps of two seconds, the other common file
@@ -330,42 +375,41 @@ bool SHImageFileStamp(LPCWSTR devicePath, ImageFileStamp* stamp) {
   *stamp = ImageFileStamp{};
   std::string path = DeviceHostPath(devicePath);
   struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !TrustedAsOwn(path, st))
+    return false;
   *stamp = StampOf(path, st);
   return true;
 }
 
+bool SHImageFileSize(LPCWSTR devicePath, int64_t* width, int64_t* height) {
+  std::string path;
+  struct stat st;
+  int fd = OpenOwnImageFile(devicePath, &path, &st);
+  if (fd < 0) return false;
+  bool sized = HeaderSize(fd, Sniff(fd), st.st_size, width, height);
+  ::close(fd);
+  return sized;
+}
+
 HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   if (stamp) *stamp = ImageFileStamp{};
-  std::string path = DeviceHostPath(devicePath);
-  if (path.empty()) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
+  std::string path;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  int fd = OpenOwnImageFile(devicePath, &path, &st);
+  if (fd < 0) return nullptr;
   // Taken before decoding: a write while the decoder reads changes the file's stamp.
   if (stamp) *stamp = StampOf(path, st);
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-  int64_t width = 0, height = 0;
   ImageFormat format = Sniff(fd);
-  bool sized = false;
-  switch (format) {
-    case ImageFormat::Gif: {
-      // giflib reads the screen and image sizes itself and is stopped before decoding.
-      HBITMAP bitmap = LoadGif(fd);
-      ::close(fd);
-      return bitmap;
-    }
-    case ImageFormat::Png: sized = PngSize(fd, st.st_size, &width, &height); break;
-    case ImageFormat::Jpeg: sized = JpegSize(fd, &width, &height); break;
-    case ImageFormat::Bmp: sized = BmpSize(fd, &width, &height); break;
-    case ImageFormat::Unknown: break;
+  if (format == ImageFormat::Gif) {
+    // giflib reads the screen and image sizes itself and is stopped before decoding.
+    HBITMAP bitmap = LoadGif(fd);
+    ::close(fd);
+    return bitmap;
   }
-  if (!sized || !WithinBounds(width, height)) {
+  int64_t width = 0, height = 0;
+  if (!HeaderSize(fd, format, st.st_size, &width, &height) || !WithinBounds(width, height)) {
     ::close(fd);
     return nullptr;
   }

@@ -1,18 +1,16 @@
 #include "platform/drawing/src/ImageCodecs.h"
 
-#include <dlfcn.h>
+#include "platform/core/src/RuntimeLibrary.h"
 
 namespace {
 
-void* Library() {
-  static void* library = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  return library;
-}
-
 template <typename Function>
 Function Find(const char* name) {
-  void* library = Library();
-  return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  static const RuntimeLibrary library("libSDL2_image-2.0.so.0", RuntimeLibrary::Load::Now,
+                                      RuntimeLibrary::Keep::ForTheProcess);
+  Function function;
+  library.Find(function, name);
+  return function;
 }
 
 using Reader = SDL_Surface* (*)(SDL_RWops*);

@@ -1,6 +1,5 @@
 #include "platform/hosts/src/Beep.h"
 
-#include <dlfcn.h>
 #include <SDL.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "platform/core/src/RuntimeLibrary.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ constexpr Uint32 QueuePollMs = 5;
 constexpr Uint32 DrainMs = 100;  // the device's own buffers after SDL's queue is empty
 // The child is a fork of a program with threads: a lock another thread held at the
 // fork stays held in the child, so a child that hangs on one is ended by its alarm.
-constexpr unsigned ChildLifetimeS = 2;
+// A tone takes about 0.2 s; the bound leaves a machine under load time to play it,
+// and beeps while the child lives add nothing to it.
+constexpr unsigned ChildLifetimeS = 5;
 constexpr int PlayedStatus = 0;
 constexpr int NoDeviceStatus = 3;
 
@@ -32,13 +35,13 @@ constexpr int NoDeviceStatus = 3;
 void QuietAlsaReport(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsa() {
-  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
-  if (!alsa) return;
+  // The library stays loaded until the process ends, and the handler with it.
+  const RuntimeLibrary alsa("libasound.so.2", RuntimeLibrary::Load::Lazily,
+                            RuntimeLibrary::Keep::ForTheProcess);
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-  if (set) set(QuietAlsaReport);
-}  // the library stays loaded until the process ends, and the handler with it
+  int (*set)(Handler);
+  if (alsa.Find(set, "snd_lib_error_set_handler")) set(QuietAlsaReport);
+}
 
 std::vector<float> Tone() {
   int samples = ToneRate * ToneMs / 1000;
@@ -84,14 +87,14 @@ std::vector<float> Tone() {
 
 Beeper::~Beeper() { Stop(); }
 
-void Beeper::Play() {
+bool Beeper::Play() {
   Reap();
-  if (noDevice_) return;
-  Stop();
+  if (noDevice_ || child_ > 0) return false;
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) PlayToneAndExit(parent);
   child_ = child;
+  return child > 0;
 }
 
 void Beeper::Stop() {

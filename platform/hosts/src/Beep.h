@@ -12,9 +12,10 @@ class Beeper {
   Beeper& operator=(const Beeper&) = delete;
   ~Beeper();
 
-  // Starts the tone; a tone still sounding is cut and starts again, as a device
-  // restarts its beep. Once a beep found no sound device, beeps are silent.
-  void Play();
+  // Starts the tone; false when it did not. A beep while the tone still sounds is
+  // heard in it: each refused key of a long paste would otherwise start a player
+  // of its own. Once a beep found no sound device, beeps are silent.
+  bool Play();
   // Collects a child whose tone has ended (one system call while a child exists).
   void Reap();
   // Cuts a tone still sounding, as closing the window does.

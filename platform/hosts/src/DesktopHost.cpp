@@ -3,19 +3,21 @@
 // SDL's message box and a short tone for the beep (platform/hosts/src/Beep.h).
 //
 // Keys of the window itself (not the device's) are one table, KeyTable: the
-// desktop's Copy and Paste keys and Escape and F10 for the menu, F11 turns the device
-// a quarter turn, F2 outlines the keys on the face for skin authors. Ctrl, left Alt
-// and Super never type a character; AltGr does, as layouts need it. A middle click
-// pastes the primary selection, as X programs do, and Copy offers its text there too;
-// on X both selections are the host's own (platform/hosts/src/X11Selection.h). Text
-// dropped on the window from another program pastes too.
+// desktop's Copy and Paste keys; F10, Escape, Up, Down, Home and End for the menu
+// (Return and Space reach it as characters); F11 turns the device a quarter turn, F2
+// outlines the keys on the face for skin authors. Ctrl, left Alt and Super never
+// type a character; AltGr does, as layouts need it. A middle click pastes the primary
+// selection, as X programs do, and Copy offers its text there too; on X both
+// selections are the host's own (platform/hosts/src/DesktopClipboard.h). Text dropped
+// on the window from another program pastes too (platform/hosts/src/TextDrop.h).
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
 // through shared memory of our own, and a renderer only where neither works. The window is
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
-// the wait blocks in SDL, and the single-instance socket and the file watch are watched by a
-// thread that wakes the wait with an event.
+// the wait blocks in SDL, and the single-instance socket, the file watch and the accessibility
+// buses' sockets (platform/hosts/src/AtSpiBridge.h) are watched by a thread that wakes the wait
+// with an event.
 #include <malloc.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -34,25 +35,30 @@
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
 #include "platform/core/src/ResourceObjects.h"
+#include "platform/core/src/StderrLine.h"
 #include "platform/DeviceControls.h"
+#include "platform/hosts/src/AtSpiBridge.h"
 #include "platform/hosts/src/Beep.h"
+#include "platform/hosts/src/DesktopClipboard.h"
 #include "platform/hosts/src/DesktopHost.h"
 #include "platform/hosts/src/DesktopKeys.h"
 #include "platform/hosts/src/DesktopWatcher.h"
 #include "platform/hosts/src/KeyOverlay.h"
 #include "platform/hosts/src/MessageBox.h"
+#include "platform/hosts/src/ReaderKeys.h"
 #include "platform/hosts/src/ScaledScreen.h"
+#include "platform/hosts/src/SurfaceDrawing.h"
+#include "platform/hosts/src/TextDrop.h"
 #include "platform/hosts/src/VideoDriver.h"
 #include "platform/hosts/src/WaylandSurface.h"
+#include "platform/hosts/src/WindowPlacement.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
-#include "platform/hosts/src/X11Selection.h"
 #include "platform/system/src/SingleInstance.h"
 #include "platform/Utf8.h"
 
 namespace {
 
-constexpr double DisplayShare = 0.8;  // the default zoom fits this much of the display height
-constexpr Uint32 SleepSliceMs = 10;   // how often a Sleep serves the clipboard
+constexpr Uint32 SleepSliceMs = 10;  // how often a Sleep serves the clipboard, looks for input
 
 void RunCommand(UINT command) {
   if (command) InputMenuCommand(WORD(command));
@@ -83,6 +89,9 @@ class DesktopHost final : public Host {
     }
     SDL_StartTextInput();
     watcher_.Prepare(config.singleInstance);
+    atSpi_.Start(
+        [this] { watcher_.PollAgain(); },
+        [this] { return ReaderPlacement(window_, deviceWidth_, deviceHeight_, xWindow_ != 0); });
     activeHost = this;
     if (config.singleInstance) {
       SingleInstanceSetRaiseHandler([] {
@@ -112,6 +121,8 @@ class DesktopHost final : public Host {
   }
 
   void WaitForInput(int timeoutMs) override {
+    atSpi_.Idle();
+    if (videoUp_) readerKeys_.FollowReader();
     watcher_.WatchListener();
     beeper_.Reap();
     SDL_Event event;
@@ -149,19 +160,10 @@ class DesktopHost final : public Host {
     // the host's: SDL keeps the memory of its own queue at its longest for the run,
     // each entry with room for a window-system message, and keys typed faster than
     // they are taken (each is held) would grow it.
+    // The pause ends once one of them is input (the next typed key ends a key's hold).
     uint64_t end = NowMs() + ms;
-    for (uint64_t now = NowMs(); now < end; now = NowMs()) {
-      if (videoUp_) {
-        SDL_PumpEvents();
-        // A window-system message lives in SDL's entry: it and all after it stay there.
-        SDL_Event event;
-        while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-               event.type != SDL_SYSWMEVENT &&
-               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-          held_.push_back(event);
-      }
+    for (uint64_t now = NowMs(); now < end && !HoldEvents(); now = NowMs())
       SDL_Delay(Uint32(std::min<uint64_t>(end - now, SleepSliceMs)));
-    }
   }
 
   int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
@@ -173,34 +175,21 @@ class DesktopHost final : public Host {
   void PlayBeep() override { beeper_.Play(); }
 
   bool HasClipboardText() override {
-    std::optional<std::string> text = ReadSelection(X11Selection::Which::Clipboard);
-    return text && !text->empty();
+    std::u16string text;
+    return GetClipboardText(text);
   }
 
-  bool GetClipboardText(std::u16string& text) override {
-    std::optional<std::string> utf8 = ReadSelection(X11Selection::Which::Clipboard);
-    if (!utf8 || utf8->empty()) return false;
-    text = FromUtf8(*utf8);
-    return true;
-  }
+  bool GetClipboardText(std::u16string& text) override { return videoUp_ && clipboard_.Read(text); }
 
   bool SetClipboardText(const std::u16string& text) override {
-    if (!videoUp_) return false;
-    std::string utf8 = ToUtf8(text);
-    // Offered for a middle click too, as X programs do; not every display has it.
-    if (selection_.IsOpen()) {
-      if (!utf8.empty()) selection_.Offer(X11Selection::Which::Primary, utf8);
-      selection_.Offer(X11Selection::Which::Clipboard, utf8);
-      return true;
-    }
-    if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
-    return SDL_SetClipboardText(utf8.c_str()) == 0;
+    return videoUp_ && clipboard_.Write(text);
   }
 
   void ScreenResized(int width, int height) override { Resize(width, height); }
 
   void TitleChanged(const std::u16string& title) override {
     if (window_) SDL_SetWindowTitle(window_, ToUtf8(title).c_str());
+    atSpi_.TitleChanged(title);
   }
 
   void IconChanged(const uint32_t* pixels, int size) override {
@@ -225,18 +214,12 @@ class DesktopHost final : public Host {
   bool OpenWindow(const DeviceConfig& config, const std::string& driver) {
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
-    zoom_ = config.zoom > 0 ? config.zoom : DefaultZoom();
-    if (int fits = LargestZoom(); zoom_ > fits) {
-      if (config.zoom > 0)
-        std::fprintf(stderr, "vexocalc: zoom %d does not fit the display; using zoom %d\n", zoom_,
-                     fits);
-      zoom_ = fits;
-    }
+    zoom_ = OpeningZoom(config);
     SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
-    window_ = SDL_CreateWindow("Vexo Calculator", at.x, at.y, deviceWidth_ * zoom_,
+    window_ = SDL_CreateWindow(config.names.title.c_str(), at.x, at.y, deviceWidth_ * zoom_,
                                deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-      std::fprintf(stderr, "vexocalc: cannot open a window: %s\n", SDL_GetError());
+      SayOnStderr(config.names.program, "cannot open a window: %s\n", SDL_GetError());
       return false;
     }
     if (driver == "x11") {
@@ -246,8 +229,12 @@ class DesktopHost final : public Host {
         xWindow_ = info.info.x11.window;
         xDisplay_ = info.info.x11.display;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
-        // SDL's own clipboard would take the selection when an owner does not answer.
-        selection_.Open(xDisplay_);
+        // While a read waits for another program, the frame is shown again where
+        // the window was exposed meanwhile; nothing else is handled.
+        clipboard_.UseX11(xDisplay_, [this] {
+          SDL_PumpEvents();
+          if (shown_ && ExposedSinceShown()) Show();
+        });
       }
       // To learn that the window was destroyed from outside, and when it was exposed;
       // the filter keeps every other message out of the queue.
@@ -269,39 +256,12 @@ class DesktopHost final : public Host {
       // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (!renderer_ || !MakeTexture()) {
-        std::fprintf(stderr, "vexocalc: cannot draw into the window: %s\n", SDL_GetError());
+        SayOnStderr(DeviceConfiguration().names.program, "cannot draw into the window: %s\n",
+                    SDL_GetError());
         return false;
       }
     }
     return true;
-  }
-
-  static bool UsableBounds(SDL_Rect* usable) {
-    return SDL_GetDisplayUsableBounds(0, usable) == 0 && usable->w > 0 && usable->h > 0;
-  }
-
-  int DefaultZoom() const {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return 1;
-    int zoom = int(usable.h * DisplayShare) / std::max(1, deviceHeight_);
-    return std::max(1, zoom);
-  }
-
-  // The largest zoom at which the whole screen, both bars included, is visible.
-  int LargestZoom() const {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return std::max(1, zoom_);
-    int fits =
-        std::min(usable.w / std::max(1, deviceWidth_), usable.h / std::max(1, deviceHeight_));
-    return std::max(1, fits);
-  }
-
-  // Centred in the display's usable area, never above or left of it.
-  static SDL_Point PlaceOnScreen(int width, int height) {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED)};
-    return {usable.x + std::max(0, (usable.w - width) / 2),
-            usable.y + std::max(0, (usable.h - height) / 2)};
   }
 
   bool MakeTexture() {
@@ -318,23 +278,12 @@ class DesktopHost final : public Host {
     deviceWidth_ = width;
     deviceHeight_ = height;
     // The turned screen may not fit at the zoom that fitted before.
-    zoom_ = std::min(zoom_, LargestZoom());
+    zoom_ = std::min(zoom_, LargestZoom(deviceWidth_, deviceHeight_, zoom_));
     SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
-    KeepOnScreen();
+    KeepOnScreen(window_);
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
     frame_ = nullptr;
-  }
-
-  void KeepOnScreen() {
-    SDL_Rect usable{};
-    if (!UsableBounds(&usable)) return;
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    int keptX = std::max(usable.x, std::min(x, usable.x + usable.w - width));
-    int keptY = std::max(usable.y, std::min(y, usable.y + usable.h - height));
-    if (keptX != x || keptY != y) SDL_SetWindowPosition(window_, keptX, keptY);
   }
 
   // The frame as shown: with the key outlines drawn over a copy when they are on.
@@ -410,38 +359,7 @@ class DesktopHost final : public Host {
     if (!surface) return SDL_Rect{0, 0, 0, 0};
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
-    // On a HiDPI output the surface has more pixels than the window has points.
-    int scale = std::max(1, std::min(surface->w / frameWidth_, surface->h / frameHeight_));
-    bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                  surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (!direct) {
-      ScreenCopy copy;
-      copy.width = frameWidth_;
-      copy.height = frameHeight_;
-      copy.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
-      pixels.Compose(RECT{0, 0, frameWidth_, frameHeight_}, copy.pixels.data(),
-                     size_t(frameWidth_));
-      SDL_Surface* source =
-          SDL_CreateRGBSurfaceWithFormatFrom(copy.pixels.data(), frameWidth_, frameHeight_, 32,
-                                             frameWidth_ * 4, SDL_PIXELFORMAT_RGB888);
-      if (!source) return SDL_Rect{0, 0, 0, 0};
-      SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
-      SDL_FillRect(surface, nullptr, 0);
-      SDL_BlitScaled(source, nullptr, surface, &target);
-      SDL_FreeSurface(source);
-      return SDL_Rect{0, 0, surface->w, surface->h};
-    }
-    // A surface smaller than the frame (a window cut by the display) shows its top left.
-    const RECT shown{area.left, area.top, std::min<LONG>(area.right, surface->w / scale),
-                     std::min<LONG>(area.bottom, surface->h / scale)};
-    if (shown.right <= shown.left || shown.bottom <= shown.top) return SDL_Rect{0, 0, 0, 0};
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-    uint32_t opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-    DrawScaled(pixels, shown, scale, static_cast<uint8_t*>(surface->pixels), size_t(surface->pitch),
-               opaque);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return SDL_Rect{shown.left * scale, shown.top * scale, (shown.right - shown.left) * scale,
-                    (shown.bottom - shown.top) * scale};
+    return DrawIntoSurface(surface, pixels, frameWidth_, frameHeight_, area);
   }
 
   void DrawWithRenderer(const ScreenPixels& pixels) {
@@ -477,6 +395,53 @@ class DesktopHost final : public Host {
     InputStylus(message, deviceX, deviceY);
   }
 
+  // Moves the events SDL has read into held_; true when the pause should end: input
+  // waits among them, or the end of the program came (a signal, the window's close or
+  // its destruction), which is passed on at once, ahead of the typed keys that wait,
+  // which are dropped. A window-system message lives in SDL's entry: it and all after
+  // it stay there.
+  bool HoldEvents() {
+    if (!videoUp_) return false;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      if (event.type == SDL_SYSWMEVENT) {
+        if (!IsWindowDestroyed(event)) return true;
+        WindowGone();
+        return DropTypedKeys();
+      }
+      if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) break;
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        InputClose();
+        return DropTypedKeys();
+      }
+      // A screen reader's questions are answered like the clipboard's requests.
+      if (!watcher_.ServedBuses(event)) held_.push_back(event);
+    }
+    return std::any_of(held_.begin(), held_.end(), IsInput);
+  }
+
+  bool DropTypedKeys() {
+    std::erase_if(
+        held_, [](const SDL_Event& e) { return e.type == SDL_TEXTINPUT || e.type == SDL_KEYDOWN; });
+    return true;
+  }
+
+  // Whether Handle turns the event into device input. A key's release is no input
+  // (SDL queues one only for a screen reader): a key pressed alone keeps its whole hold.
+  static bool IsInput(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_TEXTINPUT:
+      case SDL_QUIT: return true;
+      case SDL_KEYDOWN: return FindBinding(event.key.keysym) != nullptr;
+      case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_CLOSE;
+      default: return false;
+    }
+  }
+
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
@@ -499,10 +464,11 @@ class DesktopHost final : public Host {
         break;
       case SDL_TEXTINPUT:
         // The text follows its key's press, which tells the modifiers it was typed with.
-        if (!textBlocked_)
+        if (!textBlocked_ && !readerKeys_.TakesText(event.text, xDisplay_))
           for (char16_t unit : FromUtf8(event.text.text)) InputChar(unit);
         break;
       case SDL_KEYDOWN: Key(event.key); break;
+      case SDL_KEYUP: readerKeys_.Released(event.key, xDisplay_); break;  // read while one listens
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: InputClose(); break;
@@ -514,7 +480,9 @@ class DesktopHost final : public Host {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (shown_ && !ShownAtWindowSize()) Show();
             break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: atSpi_.WindowActive(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            atSpi_.WindowActive(false);
             // A button released outside the window never arrives: lift the stylus.
             if (stylusDown_) {
               stylusDown_ = false;
@@ -535,7 +503,9 @@ class DesktopHost final : public Host {
       case SDL_DROPBEGIN:
       case SDL_DROPTEXT:
       case SDL_DROPFILE:
-      case SDL_DROPCOMPLETE: Drop(event); break;
+      case SDL_DROPCOMPLETE:
+        if (std::optional<std::u16string> text = drop_.Take(event)) PasteText(*text);
+        break;
       default:
         if (watcher_.IsWake(event)) watcher_.ServeInstances(event.user.code);
         break;
@@ -543,14 +513,16 @@ class DesktopHost final : public Host {
   }
 
   void Key(const SDL_KeyboardEvent& key) {
-    textBlocked_ = (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
-    const KeyBinding* row = FindBinding(key.keysym);
+    const bool taken = readerKeys_.TakesPress(key, xDisplay_);  // the reader's: nothing typed
+    textBlocked_ = taken || (key.keysym.mod & (KMOD_CTRL | BlockingMods)) != 0;
+    const KeyBinding* row = taken ? nullptr : FindBinding(key.keysym);
     if (!row) return;
     switch (row->action) {
       case KeyAction::Accelerator:
         InputKeyDown(WORD(row->value + (key.keysym.sym - row->first)), true);
         break;
       case KeyAction::Character: InputChar(char16_t(row->value)); break;
+      case KeyAction::Key: InputKeyDown(row->value, false); break;
       case KeyAction::Copy: RunCommand(HandedDesktopCommands().copy); break;
       case KeyAction::Paste: RunCommand(HandedDesktopCommands().paste); break;
       case KeyAction::OpenMenu:
@@ -578,56 +550,11 @@ class DesktopHost final : public Host {
 
   // Replays the primary selection by the rules of Paste; read now, as the click's
   // moment decides what was selected.
-  void PastePrimary() {
-    std::optional<std::string> utf8 = ReadSelection(X11Selection::Which::Primary);
-    PasteText(utf8 ? FromUtf8(*utf8) : std::u16string());
-  }
+  void PastePrimary() { PasteText(clipboard_.Primary()); }
 
   // A text from outside, by the rules of Paste: nothing while a menu is open.
   static void PasteText(const std::u16string& text) {
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
-  }
-
-  // The text of the clipboard or the primary selection, if it has one. On X the
-  // wait for another program's answer reads SDL's events without handling them,
-  // and shows the frame again where the window was exposed meanwhile.
-  std::optional<std::string> ReadSelection(X11Selection::Which which) {
-    if (!videoUp_) return std::nullopt;
-    if (selection_.IsOpen())
-      return selection_.Read(which, [this] {
-        SDL_PumpEvents();
-        if (shown_ && ExposedSinceShown()) Show();
-      });
-    const bool clipboard = which == X11Selection::Which::Clipboard;
-    if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText())) return std::nullopt;
-    char* utf8 = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
-    if (!utf8) return std::nullopt;
-    std::string text = utf8;
-    SDL_free(utf8);
-    return text;
-  }
-
-  // Text dropped on the window arrives a line at a time and is pasted whole once the
-  // drop is complete; a drop that holds anything else (a file) is not pasted.
-  void Drop(const SDL_Event& event) {
-    switch (event.type) {
-      case SDL_DROPBEGIN:
-        dropped_.clear();
-        droppedOther_ = false;
-        break;
-      case SDL_DROPTEXT:
-        if (!dropped_.empty()) dropped_ += '\n';
-        dropped_ += event.drop.file;
-        break;
-      case SDL_DROPFILE: droppedOther_ = true; break;
-      case SDL_DROPCOMPLETE:
-        if (!droppedOther_ && !dropped_.empty()) PasteText(FromUtf8(dropped_));
-        dropped_.clear();
-        droppedOther_ = false;
-        break;
-      default: break;
-    }
-    SDL_free(event.drop.file);
   }
 
   bool IsWindowDestroyed(const SDL_Event& event) const {
@@ -653,7 +580,7 @@ class DesktopHost final : public Host {
     if (event->type != SDL_SYSWMEVENT) return 1;
     auto* host = static_cast<DesktopHost*>(data);
     const SDL_SysWMmsg* wm = event->syswm.msg;
-    if (wm && wm->subsystem == SDL_SYSWM_X11 && host->selection_.Handle(wm->msg.x11.event))
+    if (wm && wm->subsystem == SDL_SYSWM_X11 && host->clipboard_.Handle(wm->msg.x11.event))
       return 0;
     host->NoteExposure(*event);
     return host->IsWindowDestroyed(*event);
@@ -669,15 +596,14 @@ class DesktopHost final : public Host {
   }
 
   void Shutdown() {
+    atSpi_.Stop();  // the application leaves the accessibility bus
     watcher_.StopWatcher();
     if (activeHost == this) {
       SingleInstanceSetRaiseHandler(nullptr);
       activeHost = nullptr;
     }
     beeper_.Stop();
-    // What was copied outlives the program with a clipboard manager; the frame is
-    // not shown again meanwhile, as the runtime's screen may be gone.
-    selection_.Close([] { SDL_PumpEvents(); });
+    clipboard_.Close();
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -717,9 +643,8 @@ class DesktopHost final : public Host {
   // present or a change of the screen's shape.
   const ScreenPixels* frame_ = nullptr;
   std::deque<SDL_Event> held_;  // read while sleeping, first in first out
-  X11Selection selection_;      // the clipboard on X; elsewhere SDL's
-  std::string dropped_;         // the text of the drop under way, UTF-8
-  bool droppedOther_ = false;   // whether the drop holds more than text
+  DesktopClipboard clipboard_;
+  TextDrop drop_;  // the drop under way
   // Events held at once that make a burst (about 32 typed keys, each a press and
   // its text), whose memory is given back once all have been taken.
   static constexpr size_t BurstEvents = 64;
@@ -729,7 +654,9 @@ class DesktopHost final : public Host {
 
   Beeper beeper_;
 
-  DesktopWatcher watcher_;
+  AtSpiBridge atSpi_;
+  ReaderKeys readerKeys_{atSpi_};
+  DesktopWatcher watcher_{atSpi_};
 };
 
 }  // namespace

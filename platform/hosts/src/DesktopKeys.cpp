@@ -15,6 +15,10 @@ constexpr KeyBinding KeyTable[] = {
     {SDLK_BACKSPACE, SDLK_BACKSPACE, KeyMods::Plain, KeyAction::Character, u'\b'},
     {SDLK_ESCAPE, SDLK_ESCAPE, KeyMods::Plain, KeyAction::ClearOrCloseMenu, u'c'},
     {SDLK_F10, SDLK_F10, KeyMods::Plain, KeyAction::OpenMenu, 0},
+    {SDLK_DOWN, SDLK_DOWN, KeyMods::Plain, KeyAction::Key, VK_DOWN},
+    {SDLK_UP, SDLK_UP, KeyMods::Plain, KeyAction::Key, VK_UP},
+    {SDLK_HOME, SDLK_HOME, KeyMods::Plain, KeyAction::Key, VK_HOME},
+    {SDLK_END, SDLK_END, KeyMods::Plain, KeyAction::Key, VK_END},
     {SDLK_F11, SDLK_F11, KeyMods::Plain, KeyAction::Rotate, 0},
     {SDLK_F2, SDLK_F2, KeyMods::Plain, KeyAction::Outline, 0},
 };

@@ -10,6 +10,7 @@
 enum class KeyAction {
   Accelerator,  // WM_KEYDOWN with Ctrl for the program's accelerators
   Character,    // a WM_CHAR of its own
+  Key,          // a plain WM_KEYDOWN: an open menu moves its highlight by it
   Copy,         // the program's copy command, run through its menu so that its rules hold
   Paste,        // the program's paste command, likewise
   OpenMenu,     // the program's menu-bar button

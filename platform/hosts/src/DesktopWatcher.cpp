@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,46 +16,58 @@ namespace {
 
 constexpr int WakeRetryMs = 100;      // SDL's event queue was full
 constexpr Sint32 FilesSavedCode = 1;  // the wake event's code when a watched file was saved
+constexpr Sint32 BusesCode = 2;       // ... and when the accessibility buses have input
+// What the thread reads from its pipe: stop, or poll the descriptors anew.
+constexpr char StopWatching = 1, PollAnew = 2;
 
 }  // namespace
 
 void DesktopWatcher::WatchListener() {
   int fd = singleInstance_ ? SingleInstanceDescriptor() : -1;
   int files = FileWatchDescriptor();
-  if (fd == watchedFd_ && files == watchedFilesFd_) return;
+  const bool buses = buses_.Watched();
+  if (fd == watchedFd_ && files == watchedFilesFd_ && buses == watchingBuses_) return;
   StopWatcher();
-  if (fd >= 0 || files >= 0) StartWatcher(fd, files);
+  if (fd >= 0 || files >= 0 || buses) StartWatcher(fd, files, buses);
 }
 
-void DesktopWatcher::StartWatcher(int listenFd, int filesFd) {
+void DesktopWatcher::StartWatcher(int listenFd, int filesFd, bool buses) {
   auto reader = std::make_unique<SingleInstanceReader>();
   if (listenFd < 0 || !reader->Active()) reader.reset();
   // A copy of the file watch: the original may be closed while the thread polls.
   int files = filesFd >= 0 ? fcntl(filesFd, F_DUPFD_CLOEXEC, 0) : -1;
-  if ((!reader && files < 0) || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+  if ((!reader && files < 0 && !buses) || pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
     if (files >= 0) close(files);
     return;
   }
   watchedFd_ = listenFd;
   watchedFilesFd_ = filesFd;
+  watchingBuses_ = buses;
   wakePending_ = false;
   savePending_ = false;
-  watcher_ = std::thread([this, files, reader = std::move(reader)] {
+  watcher_ = std::thread([this, files, buses, reader = std::move(reader)] {
     std::vector<pollfd> fds;
-    bool owed = false;  // a request waits and the interface thread was not told
+    bool owed = false;       // a request waits and the interface thread was not told
+    bool busesOwed = false;  // likewise the accessibility buses' input
     for (;;) {
       // poll skips a negative descriptor; a save already told is not looked at
       // again until the interface thread has read it.
       const bool saveTold = savePending_;
       fds.assign({pollfd{wakePipe_[0], POLLIN, 0}, pollfd{saveTold ? -1 : files, POLLIN, 0}});
+      const size_t busCount = buses ? buses_.AddTo(fds) : 0;
+      const size_t listener = 2 + busCount;
       int timeout = reader ? reader->AddTo(fds) : -1;
-      if ((owed || saveTold) && (timeout < 0 || timeout > WakeRetryMs)) timeout = WakeRetryMs;
+      if ((owed || saveTold || busesOwed) && (timeout < 0 || timeout > WakeRetryMs))
+        timeout = WakeRetryMs;
       if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0) {
         if (errno == EINTR) continue;
         break;
       }
-      if (fds[0].revents || (reader && (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)))) break;
-      if (reader) owed = reader->Process(fds, 2) || owed;
+      if (fds[0].revents && ToldToStop()) break;
+      if (reader && (fds[listener].revents & (POLLERR | POLLHUP | POLLNVAL))) break;
+      if (reader) owed = reader->Process(fds, listener) || owed;
+      busesOwed = buses_.Ready(fds, 2, busCount) || busesOwed;
+      if (busesOwed) busesOwed = !PushWake(BusesCode);  // a full queue: tried again shortly
       // An event already on its way serves this request too: the interface
       // thread clears the flag before it takes the waiting requests.
       if (owed && wakePending_.exchange(true)) {
@@ -70,6 +83,15 @@ void DesktopWatcher::StartWatcher(int listenFd, int filesFd) {
   });
 }
 
+// The pipe: false when it only asked to poll anew.
+bool DesktopWatcher::ToldToStop() {
+  char told[64];
+  bool stop = false;
+  for (ssize_t n; (n = read(wakePipe_[0], told, sizeof told)) > 0;)
+    stop = stop || std::memchr(told, StopWatching, size_t(n)) != nullptr;
+  return stop;
+}
+
 bool DesktopWatcher::PushWake(Sint32 code) {
   SDL_Event event{};
   event.type = wakeEvent_;
@@ -77,7 +99,17 @@ bool DesktopWatcher::PushWake(Sint32 code) {
   return SDL_PushEvent(&event) == 1;
 }
 
+bool DesktopWatcher::ServedBuses(const SDL_Event& event) {
+  if (!IsWake(event) || event.user.code != BusesCode) return false;
+  buses_.Serve();
+  return true;
+}
+
 void DesktopWatcher::ServeInstances(Sint32 code) {
+  if (code == BusesCode) {
+    buses_.Serve();
+    return;
+  }
   if (code == FilesSavedCode) {
     FileWatchServe();
     savePending_ = false;  // the watch is read: the next save wakes the thread again
@@ -88,14 +120,19 @@ void DesktopWatcher::ServeInstances(Sint32 code) {
   if (SingleInstanceDescriptor() != watchedFd_) WatchListener();
 }
 
+void DesktopWatcher::PollAgain() {
+  if (wakePipe_[1] < 0) return;
+  if (write(wakePipe_[1], &PollAnew, 1) < 0) {}  // a full pipe: it polls anew already
+}
+
 void DesktopWatcher::StopWatcher() {
   if (!watcher_.joinable()) return;
-  char wake = 1;
-  if (write(wakePipe_[1], &wake, 1) < 0) {}
+  if (write(wakePipe_[1], &StopWatching, 1) < 0) {}
   watcher_.join();
   close(wakePipe_[0]);
   close(wakePipe_[1]);
   wakePipe_[0] = wakePipe_[1] = -1;
   watchedFd_ = -1;
   watchedFilesFd_ = -1;
+  watchingBuses_ = false;
 }

@@ -3,17 +3,18 @@
 #include <SDL.h>
 #include <strings.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
+#include "platform/hosts/src/EmptyCompose.h"
 #include "platform/hosts/src/WaylandProbe.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 
 namespace {
 
-constexpr char DesktopEntryId[] = "com.tarnwell.VexoCalculator";
 constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
 
 bool HasEnv(const char* name) {
@@ -31,9 +32,16 @@ bool WaylandFirst(const char* only) {
 }
 
 bool NoSeat() {
-  std::fprintf(stderr,
-               "vexocalc: the Wayland display has no seat (no keyboard or pointer); run "
-               "with --headless to use it without a window\n");
+  SayOnStderr(DeviceConfiguration().names.program,
+              "the Wayland display has no seat (no keyboard or pointer); run with --headless "
+              "to use it without a window\n");
+  return false;
+}
+
+bool NoCompositor() {
+  SayOnStderr(DeviceConfiguration().names.program,
+              "no Wayland compositor answers on $WAYLAND_DISPLAY; run with --headless to use "
+              "it without a window\n");
   return false;
 }
 
@@ -41,10 +49,9 @@ bool NoSeat() {
 
 bool NoDisplay(const std::string& reason) {
   std::string detail = reason.empty() ? "" : " (" + reason + ")";
-  std::fprintf(stderr,
-               "vexocalc: no display was found%s; run with --headless to use it without "
-               "a window\n",
-               detail.c_str());
+  SayOnStderr(DeviceConfiguration().names.program,
+              "no display was found%s; run with --headless to use it without a window\n",
+              detail.c_str());
   return false;
 }
 
@@ -67,12 +74,17 @@ bool StartVideo() {
                      : !HasEnv("DISPLAY")         ? "wayland"
                                                   : nullptr;
   // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
-  // headless one, say); X serves instead when there is one.
+  // headless one, say) and on a socket that is no compositor's, and waits for ever
+  // on one that never answers; X serves instead when there is one.
   bool overruled = false;
-  if (WaylandFirst(only) && ProbeWaylandSeat() == WaylandSeat::Absent) {
-    if (!HasEnv("DISPLAY")) return NoSeat();
+  if (WaylandSeat seat = WaylandFirst(only) ? ProbeWaylandSeat() : WaylandSeat::Present;
+      seat != WaylandSeat::Present) {
+    const char* why = seat == WaylandSeat::Absent
+                          ? "the Wayland display has no seat"
+                          : "no Wayland compositor answers on $WAYLAND_DISPLAY";
+    if (!HasEnv("DISPLAY")) return seat == WaylandSeat::Absent ? NoSeat() : NoCompositor();
     // Only a user's own choice of Wayland gets here with an X display.
-    std::fprintf(stderr, "vexocalc: the Wayland display has no seat; using the X display\n");
+    SayOnStderr(DeviceConfiguration().names.program, "%s; using the X display\n", why);
     only = "x11";
     overruled = requested;
   }
@@ -81,15 +93,17 @@ bool StartVideo() {
                             overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
   else
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of
-  // text and 9 ms under a UTF-8 locale, for sequences no key of the calculator
-  // needs. Programs started later get the variable as it was.
-  const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
-  if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The input method (Xlib's, or xkbcommon's on Wayland) reads the locale's compose
+  // table at SDL_Init: 500 kB of text and 9 ms under a UTF-8 locale, for sequences
+  // no key of the calculator needs. Programs started later get the variable as it was.
+  const std::string noCompose = EmptyComposeFile();
+  const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr || noCompose.empty();
+  if (!composeChosen) setenv("XCOMPOSEFILE", noCompose.c_str(), 0);
   // Wayland desktops find the window's launcher, icon and name by its app_id, the
   // desktop entry's id; SDL reads it from the environment at SDL_Init.
-  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr;
-  if (!appIdChosen) setenv(WaylandAppIdVariable, DesktopEntryId, 0);
+  const std::string& desktopEntryId = DeviceConfiguration().names.desktopEntryId;
+  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr || desktopEntryId.empty();
+  if (!appIdChosen) setenv(WaylandAppIdVariable, desktopEntryId.c_str(), 0);
   InstallX11ErrorFilter();  // before SDL's own, which calls it
   const int init = SDL_Init(SDL_INIT_VIDEO);
   if (!composeChosen) unsetenv("XCOMPOSEFILE");

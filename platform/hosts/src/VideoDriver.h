@@ -1,6 +1,7 @@
 // SDL's video, started on the driver that can show the device: a display is needed,
 // SDL's invisible drivers are never settled for, and a Wayland compositor without a
-// seat gives way to the X display when there is one.
+// seat, or a socket no compositor answers on, gives way to the X display when there
+// is one.
 #pragma once
 
 #include <string>

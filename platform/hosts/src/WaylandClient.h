@@ -7,6 +7,10 @@
 #include <wayland-client-core.h>
 #include <wayland-client-protocol.h>
 
+#include <optional>
+
+#include "platform/core/src/RuntimeLibrary.h"
+
 struct WaylandClient {
   decltype(&wl_display_connect) connect = nullptr;
   decltype(&wl_display_disconnect) disconnect = nullptr;
@@ -16,6 +20,11 @@ struct WaylandClient {
   decltype(&wl_display_create_queue) createQueue = nullptr;
   decltype(&wl_event_queue_destroy) destroyQueue = nullptr;
   decltype(&wl_display_flush) flush = nullptr;
+  decltype(&wl_display_get_fd) getFd = nullptr;
+  decltype(&wl_display_prepare_read) prepareRead = nullptr;
+  decltype(&wl_display_read_events) readEvents = nullptr;
+  decltype(&wl_display_cancel_read) cancelRead = nullptr;
+  decltype(&wl_display_dispatch_pending) dispatchPending = nullptr;
   decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
   decltype(&wl_proxy_get_version) getVersion = nullptr;
   decltype(&wl_proxy_add_listener) addListener = nullptr;
@@ -24,6 +33,7 @@ struct WaylandClient {
   decltype(&wl_proxy_wrapper_destroy) destroyWrapper = nullptr;
   decltype(&wl_proxy_set_queue) setQueue = nullptr;
   const wl_interface* registryInterface = nullptr;
+  const wl_interface* callbackInterface = nullptr;
   const wl_interface* shmInterface = nullptr;
   const wl_interface* shmPoolInterface = nullptr;
   const wl_interface* bufferInterface = nullptr;
@@ -31,7 +41,6 @@ struct WaylandClient {
   WaylandClient() = default;
   WaylandClient(const WaylandClient&) = delete;
   WaylandClient& operator=(const WaylandClient&) = delete;
-  ~WaylandClient();
 
   // False when the library or one of its calls is missing.
   bool Open();
@@ -40,5 +49,5 @@ struct WaylandClient {
   wl_proxy* GetRegistry(void* display) const;
 
  private:
-  void* library_ = nullptr;
+  std::optional<RuntimeLibrary> library_;
 };

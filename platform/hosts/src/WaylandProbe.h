@@ -6,8 +6,10 @@
 enum class WaylandSeat {
   Present,
   Absent,       // the compositor answered and offers no wl_seat
-  Unreachable,  // no compositor at that socket, or no libwayland-client to ask with
+  Unreachable,  // no compositor at that socket (none, gone, garbage or no answer
+                // within a second), or no libwayland-client to ask with
 };
 
-// One registry round trip with the compositor of WAYLAND_DISPLAY (or wayland-0).
+// One registry round trip with the compositor of WAYLAND_DISPLAY (or wayland-0),
+// bounded in time.
 WaylandSeat ProbeWaylandSeat();

@@ -96,7 +96,7 @@ bool WaylandSurface::Present(const ScreenPixels& screen, int scale) {
   const size_t size = size_t(stride) * size_t(shownHeight);
   // A buffer per frame: the face changes at a key's pace, and a buffer the
   // compositor still shows is never written.
-  int fd = memfd_create("vexocalc-frame", MFD_CLOEXEC);
+  int fd = memfd_create("frame", MFD_CLOEXEC);
   if (fd < 0) return false;
   void* mapped = ftruncate(fd, off_t(size)) == 0
                      ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)

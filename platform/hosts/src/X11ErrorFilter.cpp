@@ -1,6 +1,5 @@
 #include "platform/hosts/src/X11ErrorFilter.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/core/src/RuntimeLibrary.h"
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
 
 namespace {
 
@@ -24,8 +27,8 @@ int FilterErrors(Display* display, XErrorEvent* error) {
   // Xlib cannot go on after this and would print its own lines and exit through
   // the atexit handlers, which may wait for a server that is gone.
   const char* name = std::getenv("DISPLAY");
-  std::fprintf(stderr, "vexocalc: the connection to the display %s was lost\n",
-               name && *name ? name : "(unknown)");
+  SayOnStderr(DeviceConfiguration().names.program, "the connection to the display %s was lost\n",
+              name && *name ? name : "(unknown)");
   std::fflush(stderr);
   _exit(1);
 }
@@ -34,10 +37,10 @@ int FilterErrors(Display* display, XErrorEvent* error) {
 // needs no link to Xlib and runs unchanged on a display that is not X.
 template <typename Call>
 Call Borrow(const char* name) {
-  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!xlib) return nullptr;
-  auto call = reinterpret_cast<Call>(dlsym(xlib, name));
-  dlclose(xlib);  // SDL keeps its own reference
+  // SDL keeps its own reference when this one goes.
+  const RuntimeLibrary xlib("libX11.so.6", RuntimeLibrary::Load::OnlyIfLoaded);
+  Call call;
+  xlib.Find(call, name);
   return call;
 }
 
@@ -64,3 +67,8 @@ void X11MakeTopLevel(void* display, unsigned long window) {
 }
 
 unsigned long X11NextRequest(void* display) { return NextRequest(static_cast<Display*>(display)); }
+
+int X11KeycodeOf(void* display, unsigned long keysym) {
+  auto keycodeOf = Borrow<KeyCode (*)(Display*, KeySym)>("XKeysymToKeycode");
+  return display && keycodeOf ? keycodeOf(static_cast<Display*>(display), keysym) : 0;
+}

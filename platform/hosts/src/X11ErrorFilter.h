@@ -21,3 +21,5 @@ void X11MakeTopLevel(void* display, unsigned long window);
 // The serial number the next request to the display will get; events carry the
 // serial of the last request the server had done when it made them.
 unsigned long X11NextRequest(void* display);
+// The hardware code of the display's key that types the keysym; 0 for none.
+int X11KeycodeOf(void* display, unsigned long keysym);

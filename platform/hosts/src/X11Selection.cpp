@@ -1,17 +1,16 @@
 #include "platform/hosts/src/X11Selection.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/core/src/RuntimeLibrary.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -34,22 +33,19 @@ struct XlibCalls {
   decltype(&XMaxRequestSize) maxRequestSize = nullptr;
 
   bool Open() {
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib) return false;
-    auto find = [xlib](auto& call, const char* name) {
-      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(xlib, name));
-      return call != nullptr;
-    };
-    bool all =
-        find(internAtoms, "XInternAtoms") && find(createSimpleWindow, "XCreateSimpleWindow") &&
-        find(destroyWindow, "XDestroyWindow") && find(setSelectionOwner, "XSetSelectionOwner") &&
-        find(getSelectionOwner, "XGetSelectionOwner") &&
-        find(convertSelection, "XConvertSelection") && find(changeProperty, "XChangeProperty") &&
-        find(getWindowProperty, "XGetWindowProperty") && find(deleteProperty, "XDeleteProperty") &&
-        find(sendEvent, "XSendEvent") && find(flush, "XFlush") && find(free, "XFree") &&
-        find(maxRequestSize, "XMaxRequestSize");
-    dlclose(xlib);  // SDL keeps its own reference
-    return all;
+    // SDL keeps its own reference, so what is found stays valid while SDL runs.
+    const RuntimeLibrary xlib("libX11.so.6", RuntimeLibrary::Load::OnlyIfLoaded);
+    return xlib.Find(internAtoms, "XInternAtoms") &&
+           xlib.Find(createSimpleWindow, "XCreateSimpleWindow") &&
+           xlib.Find(destroyWindow, "XDestroyWindow") &&
+           xlib.Find(setSelectionOwner, "XSetSelectionOwner") &&
+           xlib.Find(getSelectionOwner, "XGetSelectionOwner") &&
+           xlib.Find(convertSelection, "XConvertSelection") &&
+           xlib.Find(changeProperty, "XChangeProperty") &&
+           xlib.Find(getWindowProperty, "XGetWindowProperty") &&
+           xlib.Find(deleteProperty, "XDeleteProperty") && xlib.Find(sendEvent, "XSendEvent") &&
+           xlib.Find(flush, "XFlush") && xlib.Find(free, "XFree") &&
+           xlib.Find(maxRequestSize, "XMaxRequestSize");
   }
 };
 

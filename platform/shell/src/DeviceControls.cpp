@@ -104,8 +104,7 @@ void InputStylus(UINT message, int x, int y) {
 
 void InputChar(char16_t unit) {
   if (!Started()) return;
-  if (unit == 0x1B && ShellTakesKey(VK_ESCAPE)) return;
-  if (ShellMenuIsOpen()) return;
+  if (ShellTakesChar(unit)) return;
   if (HWND target = ForegroundWindow()) PostInputMessage(target, WM_CHAR, unit, 1, false);
 }
 
@@ -139,6 +138,9 @@ bool InputCloseMenu() {
 
 void InputClose() {
   if (!Started()) return;
+  // Each typed key holds the thread for its turn: keys still waiting would keep the
+  // program from ending for seconds, so a program asked to end runs none of them.
+  DropQueuedKeys();
   if (HWND target = ForegroundWindow()) PostInputMessage(target, WM_CLOSE, 0, 0, false);
 }
 

@@ -1,12 +1,16 @@
 // The shell's menu bar and pop-up menus. A bar belongs to its owner window and sits
 // at the bottom of the screen, one button per pop-up of its menu; the bar owns the
 // menu it loaded. Only one pop-up is open at a time: while it is open it takes every
-// stylus event (a tap outside closes it and goes no further) and every key (Escape
-// closes it).
+// stylus event (a tap outside closes it and goes no further) and every key: Down, Up,
+// Home and End move its highlight over the items that can be chosen, Return or Space
+// chooses the highlighted one, Escape closes it, and a letter goes to the items whose
+// text begins with it, since they carry no mnemonics: the only one is chosen, among
+// several each press highlights the next.
 #include <algorithm>
 #include <memory>
 
 #include "platform/core/src/DeviceState.h"
+#include "platform/core/src/NameFold.h"
 #include "platform/core/src/ResourceObjects.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
@@ -25,8 +29,8 @@ constexpr COLORREF BarText = RGB(255, 255, 255);
 constexpr COLORREF MenuColor = RGB(255, 255, 255);
 constexpr COLORREF MenuText = RGB(0, 0, 0);
 constexpr COLORREF MenuGreyText = RGB(128, 128, 128);
-constexpr COLORREF MenuPressedColor = RGB(16, 40, 104);
-constexpr COLORREF MenuPressedText = RGB(255, 255, 255);
+constexpr COLORREF MenuHighlightColor = RGB(16, 40, 104);
+constexpr COLORREF MenuHighlightText = RGB(255, 255, 255);
 // The pop-up's frame stands out against a dark face, a light face and the bar alike.
 constexpr COLORREF MenuFrame = RGB(128, 136, 152);
 
@@ -48,7 +52,9 @@ struct Popup {
   HWND window = nullptr;
   MenuBar* bar = nullptr;
   int button = -1;
-  int pressed = -1;
+  // The item under a stylus that went down on the pop-up, or the one keys moved to.
+  int highlighted = -1;
+  bool tracking = false;  // the stylus went down on the pop-up and is still down
 };
 
 struct ShellState {
@@ -109,6 +115,16 @@ void DrawShellText(HDC dc, const std::u16string& text, RECT rect, UINT format, C
     SelectObject(dc, previous);
     DeleteObject(font);
   }
+}
+
+void PaintShellWindow(HWND window, const std::function<void(HDC dc, const RECT& client)>& draw) {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  draw(dc, client);
+  EndPaint(window, &paint);
 }
 
 namespace {
@@ -178,41 +194,39 @@ void ClosePopup() {
 
 LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (!dc) return 0;
-  RECT client{};
-  GetClientRect(window, &client);
-  const int frame = FrameWidth();
-  Fill(dc, client, MenuFrame);
-  Fill(dc, RECT{frame, frame, client.right - frame, client.bottom - frame}, MenuColor);
-  const Popup& p = State().popup;
-  HMENU menu = OpenMenu();
-  if (menu && p.window == window) {
-    int y = frame;
-    for (size_t i = 0; i < menu->items.size(); ++i, y += ItemHeight()) {
-      const MenuItem& item = menu->items[i];
-      bool grey = item.state & MFS_GRAYED;
-      RECT row{frame, y, client.right - frame, y + ItemHeight()};
-      bool pressed = int(i) == p.pressed && !grey;
-      if (pressed) Fill(dc, row, MenuPressedColor);
-      RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
-      DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                    pressed ? MenuPressedText
-                    : grey  ? MenuGreyText
-                            : MenuText,
-                    false);
+  PaintShellWindow(window, [window](HDC dc, const RECT& client) {
+    const int frame = FrameWidth();
+    Fill(dc, client, MenuFrame);
+    Fill(dc, RECT{frame, frame, client.right - frame, client.bottom - frame}, MenuColor);
+    const Popup& p = State().popup;
+    HMENU menu = OpenMenu();
+    if (menu && p.window == window) {
+      int y = frame;
+      for (size_t i = 0; i < menu->items.size(); ++i, y += ItemHeight()) {
+        const MenuItem& item = menu->items[i];
+        bool grey = item.state & MFS_GRAYED;
+        RECT row{frame, y, client.right - frame, y + ItemHeight()};
+        bool lit = int(i) == p.highlighted && !grey;
+        if (lit) Fill(dc, row, MenuHighlightColor);
+        RECT text{row.left + DeviceScale(10), row.top, row.right - DeviceScale(4), row.bottom};
+        DrawShellText(dc, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+                      lit    ? MenuHighlightText
+                      : grey ? MenuGreyText
+                             : MenuText,
+                      false);
+      }
     }
-  }
-  EndPaint(window, &paint);
+  });
   return 0;
 }
+
+bool Choosable(const MenuItem& item) { return !(item.state & MFS_GRAYED) && !item.subMenu; }
 
 bool Choose(int position) {
   HMENU menu = OpenMenu();
   if (!menu || position < 0 || position >= int(menu->items.size())) return false;
   const MenuItem& item = menu->items[size_t(position)];
-  if ((item.state & MFS_GRAYED) || item.subMenu) return false;
+  if (!Choosable(item)) return false;
   HWND owner = State().popup.bar->owner;
   UINT command = item.id;
   ClosePopup();
@@ -237,26 +251,21 @@ bool OpenPopup(MenuBar& bar, int button) {
   Popup& p = State().popup;
   p.bar = &bar;
   p.button = button;
-  p.pressed = -1;
   p.window = CreateSystemWindow(PopupProc, PopupRect(bar, button), true);
   InvalidateRect(bar.window, nullptr, FALSE);
   return true;
 }
 
 void PaintBar(HWND window, const MenuBar& bar) {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (!dc) return;
-  RECT client{};
-  GetClientRect(window, &client);
-  Fill(dc, client, BarColor);
-  const Popup& p = State().popup;
-  for (size_t i = 0; i < bar.buttons.size(); ++i) {
-    const Button& b = bar.buttons[i];
-    if (p.bar == &bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
-    DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
-  }
-  EndPaint(window, &paint);
+  PaintShellWindow(window, [&bar](HDC dc, const RECT& client) {
+    Fill(dc, client, BarColor);
+    const Popup& p = State().popup;
+    for (size_t i = 0; i < bar.buttons.size(); ++i) {
+      const Button& b = bar.buttons[i];
+      if (p.bar == &bar && p.button == int(i)) Fill(dc, b.rect, BarOpenColor);
+      DrawShellText(dc, b.text, b.rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, BarText, true);
+    }
+  });
 }
 
 void TapBar(MenuBar& bar, LPARAM lParam) {
@@ -459,6 +468,44 @@ bool ShellRunMenuCommand(HWND owner, UINT command) {
   return false;
 }
 
+namespace {
+
+void Highlight(int item) {
+  Popup& p = State().popup;
+  if (p.highlighted == item) return;
+  p.highlighted = item;
+  InvalidateRect(p.window, nullptr, FALSE);
+}
+
+// The first item that can be chosen after `from`, going by `step` round the menu;
+// -1 when there is none. From -1 going down or from the count going up, the search
+// starts at the first or the last item.
+int NextChoosable(const MenuObject& menu, int from, int step) {
+  const int count = int(menu.items.size());
+  for (int i = 1; i <= count; ++i) {
+    int at = ((from + step * i) % count + count) % count;
+    if (Choosable(menu.items[size_t(at)])) return at;
+  }
+  return -1;
+}
+
+void GoToLetter(const MenuObject& menu, char16_t letter) {
+  std::vector<int> matches;
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    const MenuItem& item = menu.items[i];
+    if (Choosable(item) && !item.text.empty() && FoldNameUnit(item.text[0]) == FoldNameUnit(letter))
+      matches.push_back(int(i));
+  }
+  if (matches.size() == 1) {
+    Choose(matches[0]);
+  } else if (!matches.empty()) {
+    auto next = std::upper_bound(matches.begin(), matches.end(), State().popup.highlighted);
+    Highlight(next == matches.end() ? matches.front() : *next);
+  }
+}
+
+}  // namespace
+
 bool ShellTakesStylus(UINT message, POINT p) {
   Popup& popup = State().popup;
   if (!OpenMenu()) return false;
@@ -471,23 +518,43 @@ bool ShellTakesStylus(UINT message, POINT p) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
-      if (message == WM_LBUTTONDOWN || popup.pressed >= 0) {
-        popup.pressed = item;
-        InvalidateRect(popup.window, nullptr, FALSE);
-      }
+      if (message == WM_LBUTTONDOWN) popup.tracking = true;
+      if (popup.tracking) Highlight(item);
       return true;
     case WM_LBUTTONUP:
-      if (item >= 0 && item == popup.pressed && Choose(item)) return true;
-      popup.pressed = -1;
-      InvalidateRect(popup.window, nullptr, FALSE);
+      if (popup.tracking && item >= 0 && item == popup.highlighted && Choose(item)) return true;
+      popup.tracking = false;
+      Highlight(-1);
       return true;
     default: return true;
   }
 }
 
 bool ShellTakesKey(WORD virtualKey) {
-  if (!OpenMenu()) return false;
-  if (virtualKey == VK_ESCAPE) ClosePopup();
+  HMENU menu = OpenMenu();
+  if (!menu) return false;
+  const int count = int(menu->items.size());
+  const int from = State().popup.highlighted;
+  switch (virtualKey) {
+    case VK_ESCAPE: ClosePopup(); break;
+    case VK_DOWN: Highlight(NextChoosable(*menu, from, 1)); break;
+    case VK_UP: Highlight(NextChoosable(*menu, from < 0 ? count : from, -1)); break;
+    case VK_HOME: Highlight(NextChoosable(*menu, -1, 1)); break;
+    case VK_END: Highlight(NextChoosable(*menu, count, -1)); break;
+    default: break;
+  }
+  return true;
+}
+
+bool ShellTakesChar(char16_t unit) {
+  HMENU menu = OpenMenu();
+  if (!menu) return false;
+  switch (unit) {
+    case 0x1B: ClosePopup(); break;
+    case u'\r':
+    case u' ': Choose(State().popup.highlighted); break;
+    default: GoToLetter(*menu, unit); break;
+  }
   return true;
 }
 

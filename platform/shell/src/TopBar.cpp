@@ -54,28 +54,24 @@ LRESULT TopBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message != WM_PAINT) return DefWindowProcW(window, message, wParam, lParam);
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(window, &paint);
-  if (!dc) return 0;
-  RECT client{};
-  GetClientRect(window, &client);
-  HBRUSH brush = CreateSolidBrush(TopBarColor);
-  FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  int margin = DeviceScale(6);
-  RECT text{client.left + margin, client.top, client.right - margin, client.bottom};
-  if (DeviceConfiguration().host == HostKind::Desktop) {
-    d.shownMinute = MinuteOfDay();
-    char16_t clock[6] = {
-        char16_t(u'0' + d.shownMinute / 600),     char16_t(u'0' + d.shownMinute / 60 % 10), u':',
-        char16_t(u'0' + d.shownMinute % 60 / 10), char16_t(u'0' + d.shownMinute % 10),      0};
-    DrawShellText(dc, clock, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, TopBarText, true);
-    text.right -= DeviceScale(40);
-  }
-  if (HWND foreground = ForegroundWindow())
-    DrawShellText(dc, foreground->title, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, TopBarText,
-                  true);
-  EndPaint(window, &paint);
+  PaintShellWindow(window, [&d](HDC dc, const RECT& client) {
+    HBRUSH brush = CreateSolidBrush(TopBarColor);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    int margin = DeviceScale(6);
+    RECT text{client.left + margin, client.top, client.right - margin, client.bottom};
+    if (DeviceConfiguration().host == HostKind::Desktop) {
+      d.shownMinute = MinuteOfDay();
+      char16_t clock[6] = {
+          char16_t(u'0' + d.shownMinute / 600),     char16_t(u'0' + d.shownMinute / 60 % 10), u':',
+          char16_t(u'0' + d.shownMinute % 60 / 10), char16_t(u'0' + d.shownMinute % 10),      0};
+      DrawShellText(dc, clock, text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, TopBarText, true);
+      text.right -= DeviceScale(40);
+    }
+    if (HWND foreground = ForegroundWindow())
+      DrawShellText(dc, foreground->title, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, TopBarText,
+                    true);
+  });
   return 0;
 }
 

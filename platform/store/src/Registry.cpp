@@ -15,14 +15,20 @@
 // looked up again. The commit of any other connection changes the store's
 // data_version and a rolled-back transaction loses the writes it held; either makes
 // the connection forget all it knew.
+//
+// Another process may hold the write lock for long (a settings command, the sqlite3
+// shell, a backup tool). A write then waits for it at most WriteLockWaitMs, once for
+// each key opened, and is held: kept with the changes after it, which wait their
+// turn, and seen by this process's reads, until they all land together at a later
+// flush or close, or on the device's retry timer (RetryHeldChanges). A save thus never
+// freezes the window for long, and its state is never lost while the program runs.
 
 #include "platform/Registry.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,6 +38,8 @@
 #include <vector>
 
 #include "platform/core/src/NameFold.h"
+#include "platform/core/src/OwnFiles.h"
+#include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
 #include "platform/store/src/RegistryReset.h"
 #include "platform/store/src/StoreFile.h"
@@ -47,6 +55,10 @@ constexpr DWORD MaxValueBytes = 1u << 20;
 // Values up to this size are remembered once written; settings are far smaller, and
 // a big value is rarely written twice the same.
 constexpr DWORD MaxKnownValueBytes = 256;
+// How long a save waits for another process's write lock before its changes are
+// held, and how long the last save of a device run waits before they are given up.
+constexpr int WriteLockWaitMs = 100;
+constexpr int LastSaveWaitMs = 1000;
 
 // Names are stored as text, so a lone surrogate (which has no UTF-8 form) is refused.
 bool WellFormed(std::u16string_view s) {
@@ -99,6 +111,7 @@ LONG ErrorFromSqlite(int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
     case SQLITE_NOMEM: return ERROR_OUTOFMEMORY;
+    case SQLITE_BUSY: return ERROR_BUSY;
     default: return ERROR_REGISTRY_IO_FAILED;
   }
 }
@@ -106,6 +119,7 @@ LONG ErrorFromSqlite(int rc) {
 struct Registry {
   std::shared_ptr<Store> current;
   std::unordered_set<RegKeyObject*> keys;
+  void (*heldHook)() = nullptr;
 };
 
 Registry& TheRegistry() {
@@ -124,7 +138,7 @@ void DropCurrent(Registry& r) {
 
 std::shared_ptr<Store> CurrentStore() {
   Registry& r = TheRegistry();
-  const std::string& wanted = DeviceConfiguration().registryFile;
+  const std::string wanted = StoreFileInUse(DeviceConfiguration().registryFile);
   if (r.current && r.current->pid == getpid() && r.current->path == wanted && SameFile(*r.current))
     return r.current;
   DropCurrent(r);
@@ -183,11 +197,14 @@ void ForgetIfChangedElsewhere(Store& store) {
   store.dataVersion = now;
 }
 
-LONG BeginWrite(Store& store) {
+// Opens the write transaction, waiting at most waitMs for another process's lock.
+LONG BeginWrite(Store& store, int waitMs = WriteLockWaitMs) {
   if (!store.db) return ERROR_REGISTRY_IO_FAILED;
   if (store.readOnly) return ERROR_ACCESS_DENIED;
   if (store.inTransaction) return ERROR_SUCCESS;
+  sqlite3_busy_timeout(store.db, waitMs);
   int rc = sqlite3_step(*Use(store.begin));
+  sqlite3_busy_timeout(store.db, BusyTimeoutMs);
   if (rc != SQLITE_DONE) return ErrorFromSqlite(rc);
   store.inTransaction = true;
   // No other connection can commit while this transaction is open.
@@ -203,7 +220,7 @@ LONG EndWriteStep(Store& store, int rc) {
   return ErrorFromSqlite(rc);
 }
 
-LONG Commit(Store& store) {
+LONG CommitTransaction(Store& store) {
   if (!store.db || !store.inTransaction) return ERROR_SUCCESS;
   store.inTransaction = false;
   if (sqlite3_step(*Use(store.commit)) == SQLITE_DONE) return ERROR_SUCCESS;
@@ -220,6 +237,142 @@ std::u16string ColumnText(sqlite3_stmt* s, int column) {
   auto* data = static_cast<const char16_t*>(sqlite3_column_text16(s, column));
   int bytes = sqlite3_column_bytes16(s, column);
   return data ? std::u16string(data, size_t(bytes) / sizeof(char16_t)) : std::u16string();
+}
+
+// Puts a change into the open write transaction; a value stored already, byte for
+// byte, is not written again.
+LONG Apply(Store& store, const HeldChange& change) {
+  auto& knownValues = store.known.values;
+  auto knownName = std::make_pair(change.key, change.fold);
+  if (change.removed) {
+    if (LONG err = BeginWrite(store)) return err;
+    Use remove(store.deleteValue);
+    sqlite3_bind_int64(*remove, 1, change.key);
+    BindText(*remove, 2, change.fold);
+    if (LONG err = EndWriteStep(store, sqlite3_step(*remove))) return err;
+    knownValues.erase(knownName);
+    return ERROR_SUCCESS;
+  }
+  auto known = knownValues.find(knownName);
+  if (known != knownValues.end() && known->second.type == change.type &&
+      known->second.bytes == change.bytes)
+    return ERROR_SUCCESS;  // stored already, byte for byte
+  if (LONG err = BeginWrite(store)) return err;
+  const auto size = DWORD(change.bytes.size());
+  Use put(store.putValue);
+  sqlite3_bind_int64(*put, 1, change.key);
+  BindText(*put, 2, change.name);
+  BindText(*put, 3, change.fold);
+  sqlite3_bind_int64(*put, 4, change.type);
+  if (size)
+    sqlite3_bind_blob(*put, 5, change.bytes.data(), int(size), SQLITE_TRANSIENT);
+  else
+    sqlite3_bind_zeroblob(*put, 5, 0);
+  if (LONG err = EndWriteStep(store, sqlite3_step(*put))) return err;
+  if (size <= MaxKnownValueBytes)
+    knownValues.insert_or_assign(std::move(knownName), KnownValue{change.type, change.bytes});
+  else if (known != knownValues.end())
+    knownValues.erase(known);
+  return ERROR_SUCCESS;
+}
+
+HeldChange* FindHeld(Store& store, int64_t key, const std::u16string& fold) {
+  for (HeldChange& change : store.held)
+    if (change.key == key && change.fold == fold) return &change;
+  return nullptr;
+}
+
+void Hold(Store& store, HeldChange change) {
+  if (HeldChange* same = FindHeld(store, change.key, change.fold))
+    *same = std::move(change);
+  else
+    store.held.push_back(std::move(change));
+  if (auto hook = TheRegistry().heldHook) hook();
+}
+
+// Makes a change now, or holds it while another process holds the write lock or
+// earlier changes wait for it: those land first, so the newest wins.
+LONG ChangeOrHold(Store& store, HeldChange change) {
+  if (store.held.empty()) {
+    // What the connection knows is what the store holds once it has the write lock;
+    // a store in memory, which no other connection reaches, needs no transaction
+    // for a value it already holds.
+    LONG err = KnowsTheStore(store) ? ERROR_SUCCESS : BeginWrite(store);
+    if (err != ERROR_BUSY) return err != ERROR_SUCCESS ? err : Apply(store, change);
+    store.waitedForLock = true;
+  }
+  Hold(store, std::move(change));
+  return ERROR_SUCCESS;
+}
+
+// Lands the held changes in one transaction, waiting at most waitMs for the write
+// lock; false while another process still holds it. Changes that cannot be written
+// for another reason are given up, as a write that fails is.
+bool Land(Store& store, int waitMs) {
+  if (store.held.empty()) return true;
+  LONG err = BeginWrite(store, waitMs);
+  if (err == ERROR_BUSY) return false;
+  std::vector<HeldChange> changes = std::move(store.held);
+  store.held.clear();
+  for (const HeldChange& change : changes)
+    if (err == ERROR_SUCCESS) err = Apply(store, change);
+  CommitTransaction(store);
+  return true;
+}
+
+// A flush or a close: held changes are tried once for each key opened, then the
+// transaction is committed.
+LONG Commit(Store& store) {
+  if (!store.held.empty() && !store.waitedForLock) {
+    store.waitedForLock = true;
+    Land(store, WriteLockWaitMs);
+  }
+  return CommitTransaction(store);
+}
+
+// The row-th value of a key as stored.
+LONG StoredValue(Store& store, int64_t id, DWORD row, HeldChange& out) {
+  Use nth(store.nthValue);
+  sqlite3_bind_int64(*nth, 1, id);
+  sqlite3_bind_int64(*nth, 2, row);
+  int rc = sqlite3_step(*nth);
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
+  out.key = id;
+  out.name = ColumnText(*nth, 0);
+  out.fold = FoldName(out.name);
+  out.type = DWORD(sqlite3_column_int64(*nth, 1));
+  const auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(*nth, 2));
+  out.bytes.assign(bytes, bytes + sqlite3_column_bytes(*nth, 2));
+  return ERROR_SUCCESS;
+}
+
+// The index-th value of a key as this process sees it: the stored values with the
+// held changes laid over them, then the held values not stored yet.
+LONG NthValue(Store& store, int64_t id, DWORD index, HeldChange& out) {
+  if (std::none_of(store.held.begin(), store.held.end(),
+                   [id](const HeldChange& change) { return change.key == id; }))
+    return StoredValue(store, id, index, out);
+  std::unordered_set<std::u16string> stored;
+  DWORD seen = 0;
+  for (DWORD row = 0;; ++row) {
+    LONG err = StoredValue(store, id, row, out);
+    if (err == ERROR_NO_MORE_ITEMS) break;
+    if (err != ERROR_SUCCESS) return err;
+    stored.insert(out.fold);
+    if (const HeldChange* change = FindHeld(store, id, out.fold)) {
+      if (change->removed) continue;
+      out.type = change->type;
+      out.bytes = change->bytes;
+    }
+    if (seen++ == index) return ERROR_SUCCESS;
+  }
+  for (const HeldChange& change : store.held)
+    if (change.key == id && !change.removed && !stored.count(change.fold) && seen++ == index) {
+      out = change;
+      return ERROR_SUCCESS;
+    }
+  return ERROR_NO_MORE_ITEMS;
 }
 
 // Looks a key up by its normalised path, making it (and the keys above it) when
@@ -278,6 +431,7 @@ LONG OpenKey(HKEY root, LPCWSTR subKey, bool create, HKEY* result, DWORD* dispos
   if (root != HKEY_CURRENT_USER && (!root || !TheRegistry().keys.count(root)))
     return ERROR_INVALID_HANDLE;
   if (!Resolve(root, store, baseId, basePath)) return ERROR_REGISTRY_IO_FAILED;
+  store->waitedForLock = false;
   std::u16string path;
   if (!NormalizePath(basePath + u"\\" + raw, path)) return ERROR_INVALID_PARAMETER;
   int64_t id = 0;
@@ -324,9 +478,14 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, D
   if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_FILE_NOT_FOUND;
+  const std::u16string fold = FoldName(valueName);
+  if (const HeldChange* change = FindHeld(*store, id, fold))
+    return change->removed ? ERROR_FILE_NOT_FOUND
+                           : CopyOut(change->type, change->bytes.data(),
+                                     DWORD(change->bytes.size()), type, data, size);
   Use find(store->findValue);
   sqlite3_bind_int64(*find, 1, id);
-  BindText(*find, 2, FoldName(valueName));
+  BindText(*find, 2, fold);
   int rc = sqlite3_step(*find);
   if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
   if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
@@ -344,33 +503,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (LONG err = ValueKey(key, store, id)) return err;
   std::u16string valueName;
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_INVALID_PARAMETER;
-  // What the connection knows is what the store holds once it has the write lock; a
-  // store in memory, which no other connection reaches, needs no transaction for a
-  // value it already holds.
-  if (!KnowsTheStore(*store))
-    if (LONG err = BeginWrite(*store)) return err;
-  auto& knownValues = store->known.values;
-  auto knownName = std::make_pair(id, FoldName(valueName));
-  auto known = knownValues.find(knownName);
-  if (known != knownValues.end() && known->second.type == type &&
-      std::equal(known->second.bytes.begin(), known->second.bytes.end(), data, data + size))
-    return ERROR_SUCCESS;  // stored already, byte for byte
-  if (LONG err = BeginWrite(*store)) return err;
-  Use put(store->putValue);
-  sqlite3_bind_int64(*put, 1, id);
-  BindText(*put, 2, valueName);
-  BindText(*put, 3, knownName.second);
-  sqlite3_bind_int64(*put, 4, type);
-  if (size)
-    sqlite3_bind_blob(*put, 5, data, int(size), SQLITE_TRANSIENT);
-  else
-    sqlite3_bind_zeroblob(*put, 5, 0);
-  if (LONG err = EndWriteStep(*store, sqlite3_step(*put))) return err;
-  if (size <= MaxKnownValueBytes)
-    knownValues.insert_or_assign(std::move(knownName), KnownValue{type, {data, data + size}});
-  else if (known != knownValues.end())
-    knownValues.erase(known);
-  return ERROR_SUCCESS;
+  return ChangeOrHold(
+      *store, HeldChange{id, valueName, FoldName(valueName), false, type, {data, data + size}});
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
@@ -381,14 +515,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   if (!ReadName(name, MaxValueNameChars, valueName)) return ERROR_FILE_NOT_FOUND;
   DWORD type = 0;
   if (LONG err = RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr)) return err;
-  if (LONG err = BeginWrite(*store)) return err;
-  auto knownName = std::make_pair(id, FoldName(valueName));
-  Use remove(store->deleteValue);
-  sqlite3_bind_int64(*remove, 1, id);
-  BindText(*remove, 2, knownName.second);
-  if (LONG err = EndWriteStep(*store, sqlite3_step(*remove))) return err;
-  store->known.values.erase(knownName);
-  return ERROR_SUCCESS;
+  return ChangeOrHold(*store, HeldChange{id, valueName, FoldName(valueName), true, 0, {}});
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*, DWORD* type,
@@ -397,23 +524,15 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameChars, DWORD*,
   std::shared_ptr<Store> store;
   int64_t id = 0;
   if (LONG err = ValueKey(key, store, id)) return err;
-  Use nth(store->nthValue);
-  sqlite3_bind_int64(*nth, 1, id);
-  sqlite3_bind_int64(*nth, 2, index);
-  int rc = sqlite3_step(*nth);
-  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (rc != SQLITE_ROW) return ErrorFromSqlite(rc);
-  std::u16string valueName = ColumnText(*nth, 0);
-  if (*nameChars <= valueName.size()) {
-    *nameChars = DWORD(valueName.size());
+  HeldChange value;
+  if (LONG err = NthValue(*store, id, index, value)) return err;
+  if (*nameChars <= value.name.size()) {
+    *nameChars = DWORD(value.name.size());
     return ERROR_MORE_DATA;
   }
-  std::memcpy(name, valueName.c_str(), (valueName.size() + 1) * sizeof(char16_t));
-  *nameChars = DWORD(valueName.size());
-  auto storedType = DWORD(sqlite3_column_int64(*nth, 1));
-  const void* bytes = sqlite3_column_blob(*nth, 2);
-  auto storedSize = DWORD(sqlite3_column_bytes(*nth, 2));
-  return CopyOut(storedType, bytes, storedSize, type, data, size);
+  std::memcpy(name, value.name.c_str(), (value.name.size() + 1) * sizeof(char16_t));
+  *nameChars = DWORD(value.name.size());
+  return CopyOut(value.type, value.bytes.data(), DWORD(value.bytes.size()), type, data, size);
 }
 
 LONG RegFlushKey(HKEY key) {
@@ -434,24 +553,22 @@ void ResetRegistry() {
   Registry& r = TheRegistry();
   if (!r.current) return;
   // Keys still open keep the store alive (and commit it) until they are closed.
-  if (r.current->pid == getpid()) Commit(*r.current);
+  if (Store& store = *r.current; store.pid == getpid()) {
+    if (!Land(store, LastSaveWaitMs)) {
+      SayOnStderr(DeviceConfiguration().names.program,
+                  "the settings store %s is still locked by another program; the last "
+                  "changes were not saved\n",
+                  store.path.c_str());
+      store.held.clear();
+    }
+    CommitTransaction(store);
+  }
   DropCurrent(r);
 }
 
-std::string DefaultRegistryFile() {
-  if (const char* file = std::getenv("VEXOCALC_REGISTRY"); file && *file) return file;
-  std::string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || !*home) return std::string();
-    config = std::string(home) + "/.config";
-  }
-  return config + "/vexocalc/registry.sqlite3";
+void SetHeldChangesHook(void (*hook)()) { TheRegistry().heldHook = hook; }
+
+bool RetryHeldChanges() {
+  Registry& r = TheRegistry();
+  return r.current && r.current->pid == getpid() && !Land(*r.current, 0);
 }

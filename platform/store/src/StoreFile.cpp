@@ -10,9 +10,11 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
+
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
 // "VEXO": marks a database as ours, so that a --registry pointing at some other
 // program's database is refused instead of being written into or set aside.
 constexpr int ApplicationId = 0x5645584F;
@@ -87,8 +89,7 @@ const char* const Schema =
     "  fold TEXT NOT NULL,"
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
-    "  UNIQUE(key, fold));"
-    "INSERT OR IGNORE INTO keys(path, fold) VALUES('', '');";
+    "  UNIQUE(key, fold));";
 
 // Each step of opening a store: Ok to go on; otherwise the store is closed and why
 // says what went wrong.
@@ -263,6 +264,9 @@ OpenOutcome SetUp(Store& store, std::string& why) {
   std::string mode;
   if (!store.path.empty() && !store.readOnly) {
     int rc = QueryText(store.db, "PRAGMA journal_mode=WAL", mode);
+    // A save logs about a page: folded back every eight (its sync once in eight saves).
+    if (rc == SQLITE_OK)
+      rc = Exec(store.db, "PRAGMA wal_autocheckpoint=8; PRAGMA journal_size_limit=40960");
     if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
   }
   // Each commit reaches the disk before RegFlushKey returns.
@@ -307,16 +311,29 @@ OpenOutcome PrepareStatements(Store& store, std::string& why) {
   return OpenOutcome::Ok;
 }
 
-OpenOutcome FindRoot(Store& store, std::string& why) {
+// The root key is made only when it is missing: a store that has it opens without
+// a write, so another process's write lock does not keep its saved state from being
+// read.
+int LookUpRoot(Store& store) {
   Use find(store.findKey);
   sqlite3_bind_text16(*find, 1, u"", 0, SQLITE_STATIC);
   int rc = sqlite3_step(*find);
+  if (rc == SQLITE_ROW) store.rootId = sqlite3_column_int64(*find, 0);
+  return rc;
+}
+
+OpenOutcome FindRoot(Store& store, std::string& why) {
+  int rc = LookUpRoot(store);
+  if (rc == SQLITE_DONE && !store.readOnly) {
+    rc = Exec(store.db, "INSERT INTO keys(path, fold) VALUES('', '')");
+    if (rc != SQLITE_OK) return Failed(store, rc, "it cannot be set up", why);
+    rc = LookUpRoot(store);
+  }
   if (rc != SQLITE_ROW) {
     why = "its root key is missing";
     store.Close();
     return rc == SQLITE_DONE ? OpenOutcome::Corrupt : Classify(rc);
   }
-  store.rootId = sqlite3_column_int64(*find, 0);
   return OpenOutcome::Ok;
 }
 
@@ -382,10 +399,10 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
       std::string again;
       outcome = TryOpen(*store, again);
       if (outcome == OpenOutcome::Ok) {
-        std::fprintf(stderr,
-                     "vexocalc: the settings store %s could not be used (%s); it was moved to %s "
-                     "and a fresh one was made\n",
-                     path.c_str(), why.c_str(), aside.c_str());
+        SayOnStderr(DeviceConfiguration().names.program,
+                    "the settings store %s could not be used (%s); it was moved to %s and a "
+                    "fresh one was made\n",
+                    path.c_str(), why.c_str(), aside.c_str());
         return store;
       }
       why = again;
@@ -397,15 +414,15 @@ std::shared_ptr<Store> OpenStore(const std::string& path) {
     // Said once for each file, however often it is opened again.
     static auto* told = new std::unordered_set<std::string>;
     if (told->insert(path).second)
-      std::fprintf(stderr,
-                   "vexocalc: the settings store %s cannot be written (%s); it is read as it "
-                   "stands and settings will not be saved\n",
-                   path.c_str(), store->readOnlyWhy.c_str());
+      SayOnStderr(DeviceConfiguration().names.program,
+                  "the settings store %s cannot be written (%s); it is read as it stands and "
+                  "settings will not be saved\n",
+                  path.c_str(), store->readOnlyWhy.c_str());
   }
   if (outcome != OpenOutcome::Ok)
-    std::fprintf(
-        stderr, "vexocalc: the settings store %s cannot be used (%s); settings will not be saved\n",
-        path.empty() ? "(in memory)" : path.c_str(), why.c_str());
+    SayOnStderr(DeviceConfiguration().names.program,
+                "the settings store %s cannot be used (%s); settings will not be saved\n",
+                path.empty() ? "(in memory)" : path.c_str(), why.c_str());
   return store;
 }
 

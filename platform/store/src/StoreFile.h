@@ -33,6 +33,10 @@ class Use {
   sqlite3_stmt* stmt_;
 };
 
+// How long a call waits for another connection's lock before it fails. A write
+// waits less (Registry.cpp): its value is held until the lock is let go.
+constexpr int BusyTimeoutMs = 5000;
+
 struct KnownValue {
   DWORD type = 0;
   std::vector<BYTE> bytes;
@@ -51,6 +55,18 @@ struct KnownContent {
   }
 };
 
+// A change written while another process holds the store's write lock: kept, and
+// seen by this process's reads, until it lands. A later change of the same value
+// takes its place, so the newest wins.
+struct HeldChange {
+  int64_t key = 0;
+  std::u16string name;  // as written
+  std::u16string fold;
+  bool removed = false;
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+};
+
 struct Store {
   std::string path;
   pid_t pid = 0;
@@ -63,6 +79,10 @@ struct Store {
   int64_t rootId = 0;
   int64_t dataVersion = 0;  // PRAGMA data_version when known was last checked
   KnownContent known;
+  std::vector<HeldChange> held;  // in the order first held
+  // A save waits for another process's write lock once: set when a write or a
+  // commit waited for it since a key was last opened.
+  bool waitedForLock = false;
   sqlite3_stmt* findKey = nullptr;
   sqlite3_stmt* insertKey = nullptr;
   sqlite3_stmt* findValue = nullptr;

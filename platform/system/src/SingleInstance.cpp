@@ -12,15 +12,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/core/src/StderrLine.h"
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
+#include "platform/UserFolders.h"
 #include "platform/Window.h"
 #include "platform/windows/src/WindowTree.h"
 
@@ -34,10 +36,10 @@
 // each, in UTF-16 units) and then both texts; the answer is one byte, 1 or 0.
 // An empty class or title matches any, as a null argument of FindWindowW does.
 //
-// The private folder is $XDG_RUNTIME_DIR/vexocalc. Without a runtime folder it is
-// a folder made by mkdtemp in $TMPDIR (else /tmp), whose name is recorded in the
-// user's cache folder: a fixed name in a shared folder could be taken first by
-// anyone, and the calculator would then never find its own.
+// The private folder is $XDG_RUNTIME_DIR/<program>, by the name the program gave.
+// Without a runtime folder it is a folder made by mkdtemp in $TMPDIR (else /tmp),
+// whose name is recorded in the user's cache folder: a fixed name in a shared folder
+// could be taken first by anyone, and the calculator would then never find its own.
 
 namespace {
 
@@ -54,7 +56,8 @@ struct ListenerState {
   pid_t owner = 0;  // a forked child inherits the descriptors, not the role
   std::string socketPath;
   void (*raise)() = nullptr;
-  std::string driver;  // "" until the host says
+  std::string driver;   // "" until the host says
+  std::string program;  // the program's name: its lines and its folders
   // The end of the hand-over a find began; the raise after it has what is left.
   uint64_t handOverEndMs = 0;
   bool handOverPending = false;
@@ -86,8 +89,8 @@ uint64_t NowMs() {
 void ReportOnce(const std::string& why) {
   if (state.reported) return;
   state.reported = true;
-  std::fprintf(stderr, "vexocalc: %s; this calculator runs without looking for another one\n",
-               why.c_str());
+  SayOnStderr(state.program, "%s; this calculator runs without looking for another one\n",
+              why.c_str());
 }
 
 // "" for the callers of a folder that cannot be had, said once.
@@ -111,7 +114,35 @@ bool IsPrivateFolderOfOurs(const std::string& folder, bool mend) {
   return ours;
 }
 
-// Makes each missing folder of path with mode 0700.
+// What stands at a name in the private folder in place of what this runtime makes
+// there (a file of kind, the user's own), or "" when nothing does.
+std::string InTheWay(const std::string& path, mode_t kind) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "";
+  if ((st.st_mode & S_IFMT) == kind)
+    return st.st_uid == getuid() ? "" : "it belongs to uid " + std::to_string(st.st_uid);
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  return kind == S_IFSOCK ? "it is not a socket" : "it is not a regular file";
+}
+
+// Takes a name of the private folder (the user's own) back from whatever stands
+// there (a stale lock or socket of this program's does not); said each time, as a
+// planted name would otherwise keep a second start from finding this one without a
+// word.
+bool TakeBack(const std::string& path, mode_t kind) {
+  std::string why = InTheWay(path, kind);
+  if (why.empty()) return true;
+  std::error_code failed;
+  std::filesystem::remove_all(path, failed);
+  SayOnStderr(state.program, "%s is in the way of the single instance (%s); %s\n", path.c_str(),
+              why.c_str(),
+              failed ? "it cannot be removed, so this calculator runs without looking for "
+                       "another one"
+                     : "it was removed");
+  return !failed;
+}
+
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
@@ -128,16 +159,12 @@ std::string ReadRecord(const std::string& record) {
 
 // The folder recorded in the cache, or a new one made by mkdtemp and recorded.
 std::string RecordedFolder() {
-  std::string cache;
-  if (const char* xdg = Env("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-    cache = xdg;
-  else if (const char* home = Env("HOME"); home && home[0] == '/')
-    cache = std::string(home) + "/.cache";
-  else
+  const std::string cache = UserCacheHome();
+  if (cache.empty())
     return NoFolder(
         "there is no runtime folder ($XDG_RUNTIME_DIR) and no cache folder to "
         "record a private one in");
-  std::string recordFolder = cache + "/vexocalc";
+  std::string recordFolder = cache + "/" + state.program;
   if (!MakePrivateFolders(recordFolder) || !IsPrivateFolderOfOurs(recordFolder, true))
     return NoFolder("there is no runtime folder ($XDG_RUNTIME_DIR) and " + recordFolder +
                     " is not a private folder of this user");
@@ -149,11 +176,10 @@ std::string RecordedFolder() {
   if (!recorded.empty() && IsPrivateFolderOfOurs(recorded, false)) return recorded;
   if (!recorded.empty() && access(recorded.c_str(), F_OK) == 0) {
     // Ours once, someone else's now: never used again.
-    std::fprintf(stderr,
-                 "vexocalc: %s is no longer a private folder of this user; using a new one\n",
-                 recorded.c_str());
+    SayOnStderr(state.program, "%s is no longer a private folder of this user; using a new one\n",
+                recorded.c_str());
   }
-  std::string made = base + "/vexocalc-XXXXXX";
+  std::string made = base + "/" + state.program + "-XXXXXX";
   if (!mkdtemp(made.data()))
     return NoFolder("no private folder can be made in " + base + " (" + std::strerror(errno) + ")");
   if (!ReplaceTextFile(record, made + '\n')) {
@@ -171,13 +197,13 @@ std::string RecordedFolder() {
 
 // The private folder, made 0700, or "" (said once) when there is none.
 std::string PrivateFolder() {
-  const char* runtime = Env("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return RecordedFolder();
-  std::string folder = std::string(runtime) + "/vexocalc";
-  if (access(runtime, F_OK) != 0 && errno == ENOENT) {
-    ReportOnce(std::string(runtime) + " ($XDG_RUNTIME_DIR) does not exist");
-    return "";
-  }
+  // Without a name the folder would be the runtime folder itself, shared by all.
+  if (state.program.empty()) return NoFolder("the program has no name to keep a private folder by");
+  const std::string runtime = UserRuntimeFolder();
+  if (runtime.empty()) return RecordedFolder();
+  if (access(runtime.c_str(), F_OK) != 0 && errno == ENOENT)
+    return NoFolder(runtime + " ($XDG_RUNTIME_DIR) does not exist");
+  std::string folder = runtime + "/" + state.program;
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
     ReportOnce(folder + " is not a private folder of this user");
@@ -308,10 +334,10 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
   close(fd);
   if (silent && !state.reported) {
     state.reported = true;
-    std::fprintf(stderr,
-                 "vexocalc: the calculator already running on this display did not answer "
-                 "within %d ms; this one runs on its own\n",
-                 HandOverMs);
+    SayOnStderr(state.program,
+                "the calculator already running on this display did not answer within %d ms; "
+                "this one runs on its own\n",
+                HandOverMs);
   }
   if (op == OpFind && found) {
     state.handOverEndMs = deadline;
@@ -392,6 +418,8 @@ std::string SingleInstanceDisplayName(std::string_view driver, const char* x11Di
 
 void SingleInstanceUseDriver(const std::string& driver) { state.driver = driver; }
 
+void SingleInstanceUseName(const std::string& program) { state.program = program; }
+
 bool SingleInstanceListen() {
   if (IsListener()) return true;
   CloseListener();
@@ -399,10 +427,15 @@ bool SingleInstanceListen() {
   if (socketPath.empty()) return false;
   sockaddr_un address = AddressOf(socketPath);
 
-  int lockFd =
-      open((socketPath + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string lockPath = socketPath + ".lock";
+  if (!TakeBack(lockPath, S_IFREG)) return false;
+  int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd < 0) return false;
   if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {  // another live instance listens
+    close(lockFd);
+    return false;
+  }
+  if (!TakeBack(socketPath, S_IFSOCK)) {
     close(lockFd);
     return false;
   }

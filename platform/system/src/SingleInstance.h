@@ -37,6 +37,10 @@ std::string SingleInstanceDisplayName(std::string_view driver, const char* x11Di
 // The video driver the host runs on ("x11", "wayland"); until a host says, an X
 // display is assumed when DISPLAY is set.
 void SingleInstanceUseDriver(const std::string& driver);
+// The program's name, which names the private folder and begins the lines on
+// stderr; DeviceStart gives the one of its configuration. Without one there is no
+// private folder.
+void SingleInstanceUseName(const std::string& program);
 
 // Reads requests off the interface thread. The host's watcher thread polls the
 // descriptors it adds (the listening socket and each connection being read), calls

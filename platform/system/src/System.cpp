@@ -15,6 +15,7 @@
 
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
+#include "platform/core/src/OwnFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/File.h"
 #include "platform/System.h"
@@ -22,6 +23,7 @@
 #include "platform/system/src/SystemParts.h"
 #include "platform/Utf8.h"
 #include "platform/Window.h"
+#include "platform/windows/src/MessageQueue.h"
 #include "platform/windows/src/ScreenComposition.h"
 #include "platform/windows/src/WindowTree.h"
 
@@ -107,7 +109,11 @@ BOOL MessageBeep(UINT type) {
   return TRUE;
 }
 
+// A pause gives way to input: a typed key's hold ends as soon as the next key, a
+// tap, a command or a close is waiting, so a burst of keys runs as fast as it was
+// typed, in its order, and a key let go stops repeating at once.
 void Sleep(DWORD milliseconds) {
+  if (InputMessageWaiting()) return;
   PresentIfChanged();  // what was painted shows for the whole pause
   CurrentHost().Sleep(milliseconds);
 }
@@ -132,7 +138,7 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void*, void*, BOOL,
   std::string path = DeviceHostPath(application);
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      access(path.c_str(), X_OK) != 0)
+      !TrustedAsOwn(path, info) || access(path.c_str(), X_OK) != 0)
     return FALSE;
   std::vector<std::string> words = SplitCommandLine(commandLine);
   std::vector<char*> argv{path.data()};

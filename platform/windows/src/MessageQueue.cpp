@@ -24,6 +24,7 @@ constexpr UINT MinTimerMs = 10;
 struct QueuedMessage {
   MSG msg;
   bool control;
+  bool input = false;  // from outside the device (Device.h's input calls)
 };
 
 struct Timer {
@@ -125,11 +126,24 @@ void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, b
     s.lastPoint = POINT{r.left + window->clientOrigin.x + int16_t(LOWORD(uintptr_t(lParam))),
                         r.top + window->clientOrigin.y + int16_t(HIWORD(uintptr_t(lParam)))};
   }
-  s.queue.push_back(QueuedMessage{
-      MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint}, control});
+  s.queue.push_back(
+      QueuedMessage{MSG{window, message, wParam, lParam, DWORD(CurrentHost().NowMs()), s.lastPoint},
+                    control, true});
+}
+
+bool InputMessageWaiting() {
+  const std::deque<QueuedMessage>& queue = State().queue;
+  return std::any_of(queue.begin(), queue.end(), [](const QueuedMessage& q) { return q.input; });
 }
 
 POINT LastInputPoint() { return State().lastPoint; }
+
+void DropQueuedKeys() {
+  std::erase_if(State().queue, [](const QueuedMessage& queued) {
+    UINT message = queued.msg.message;
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR;
+  });
+}
 
 void KillWindowTimers(HWND window) {
   auto& timers = State().timers;

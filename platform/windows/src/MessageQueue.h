@@ -10,8 +10,11 @@
 bool TakeMessage(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
 int64_t MillisecondsToNextTimer();  // -1: no timer
 void PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool control);
+bool InputMessageWaiting();  // a message of PostInputMessage not yet taken
 // Where the stylus was last, in screen pixels: the point of every message made here.
 POINT LastInputPoint();
+// Drops the typed keys still queued (WM_KEYDOWN, WM_KEYUP, WM_CHAR).
+void DropQueuedKeys();
 // A window goes away: its timers with it.
 void KillWindowTimers(HWND window);
 // BeginPaint was called: a WM_PAINT being dispatched was answered.

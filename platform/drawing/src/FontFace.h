@@ -1,0 +1,67 @@
+// The open faces behind the fonts, shared by the text layout, the glyph fallback and
+// the shaping of joined and right-to-left scripts. Font.cpp owns the faces (one per
+// file and size, kept for the run); the others only borrow them.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Gdi.h"
+
+// A glyph as rendered at its face's size: its coverage bitmap and where that lies
+// from the pen on the baseline.
+struct Glyph {
+  int left = 0, top = 0, width = 0, rows = 0;
+  FT_Pos advance = 0;  // 26.6, as the hinter left it
+  std::vector<uint8_t> coverage;
+};
+
+// An open face at one pixel size, its glyphs rendered at first use. FreeType reads
+// the file through `stream`, only the tables and glyphs it needs, rather than
+// mapping all of it. `shaper` is the shaping library's font over it, made at the
+// face's first shaped text.
+struct Face {
+  FT_Face ft = nullptr;
+  int fd = -1;
+  FT_StreamRec stream{};
+  int ascent = 0;  // pixels above the baseline
+  int height = 0;  // the cell: ascent and descent
+  std::unordered_map<FT_UInt, Glyph> glyphs;
+  void* shaper = nullptr;
+  void (*dropShaper)(void*) = nullptr;
+
+  ~Face() {
+    if (dropShaper) dropShaper(shaper);
+    if (ft) FT_Done_Face(ft);
+    if (fd >= 0) close(fd);
+  }
+};
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+};
+
+// What a font asks fontconfig for: family (lower case), OpenType weight, italic.
+using FaceKey = std::tuple<std::string, int, int>;
+
+FaceKey KeyOf(const LOGFONTW& lf);
+// The key as the font-file cache names it: "sans-serif/700/0".
+std::string RequestOf(const FaceKey& key);
+// fontconfig's best face file for the key that has every character of `charset`
+// (none: any), passing over files that did not open in this run; empty when
+// fontconfig is missing or has no such face.
+FaceFile MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset);
+// The face of a file at the size a font's height gives (the rules atop Font.cpp);
+// null when the file does not open as a font.
+Face* OpenSizedFace(const FaceFile& file, LONG height, int dpi);
+// The glyph of an index (the face's missing-glyph box for 0); a glyph FreeType
+// cannot render is an empty one with no advance.
+const Glyph& GlyphOf(Face& face, FT_UInt index);
