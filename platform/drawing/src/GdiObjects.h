@@ -27,7 +27,7 @@ enum class GdiKind : uint32_t {
 // (a window far larger than its face) cost no resident memory.
 class PixelStorage {
  public:
-  // Replaces the memory with bytes zeroed bytes; false (and empty) when short of memory.
+  // Replaces the memory with that many zeroed bytes; false (and empty) when short.
   bool Allocate(size_t bytes) {
     bytes_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
     return bytes_ != nullptr;
