@@ -1,13 +1,15 @@
 // The calculator as a user meets it, in-process on a headless device started the
 // way the program starts it: a key tapped or typed until its state is saved in a
 // registry file on disk, one durable commit of that store for scale, a paste of
-// many digits, each bundled skin loaded, and the start-up with and without a big
-// dictionary. scripts/perf reads the JSON of this program and checks the goals.
+// many digits, each bundled skin loaded, the start-up with and without a big
+// dictionary, and the memory the heap holds after many rotations. scripts/perf reads the JSON of
+// this program and checks the goals.
 //
 // A tapped key should take under 1.5 ms at the median and no more than six durable
 // commits; the VGA skins load in under 10 ms at about four times a standard one; a
 // 20,000-pair dictionary adds under 50 ms to the start; a paste grows linearly.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "localization/Dictionary.h"
 #include "platform/Clipboard.h"
 #include "platform/Device.h"
+#include "platform/DeviceControls.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
@@ -341,6 +344,38 @@ void StartUp(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "20,000 pairs" : "no dictionary");
 }
 BENCHMARK(StartUp)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Rotations back and forth on a device of the standard (Arg 0) and the VGA (Arg 1)
+// screen: the heap in use after the first two and after 500 must be the same, or a
+// turn leaks. Each turn makes the buffers of the new shape and takes back the
+// picture kept of the other orientation.
+void Rotations(benchmark::State& state) {
+  AppConfig app;
+  if (state.range(0)) {
+    app.width = 480;
+    app.height = 640;
+  }
+  if (!StartApp(app)) {
+    state.SkipWithError("the calculator did not start");
+    return;
+  }
+  int code = 0;
+  auto turn = [&code](int times) {
+    for (int i = 0; i < times; ++i) {
+      DeviceRotate();
+      PumpMessages(&code);
+    }
+  };
+  auto heapKb = [] { return double(mallinfo2().uordblks) / 1024.0; };
+  for (auto _ : state) {
+    turn(2);
+    state.counters["heap_after_2_kB"] = heapKb();
+    turn(498);
+    state.counters["heap_after_500_kB"] = heapKb();
+  }
+  StopApp();
+}
+BENCHMARK(Rotations)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -132,6 +132,31 @@ TEST_F(GdiTest, BadBitmapDescriptionsAreRefused) {
   ReleaseDC(nullptr, screen);
 }
 
+// Pixel memory is handed out zeroed, not written black: a bitmap made where a freed
+// one was drawn white is black all over, small (from the heap) and large (mapped).
+TEST_F(GdiTest, ANewBitmapIsBlackWhereAFreedOneWasDrawn) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  for (const int side : {8, 600}) {
+    HBITMAP drawn = CreateCompatibleBitmap(screen, side, side);
+    HBITMAP previous = SelectObject(dc, drawn);
+    const RECT all{0, 0, side, side};
+    FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, previous);
+    DeleteObject(drawn);
+    HBITMAP fresh = CreateCompatibleBitmap(screen, side, side);
+    previous = SelectObject(dc, fresh);
+    int white = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) white += GetPixel(dc, x, y) != RGB(0, 0, 0);
+    EXPECT_EQ(white, 0) << side;
+    SelectObject(dc, previous);
+    DeleteObject(fresh);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 // Each pixel (x + i, y + j) of the destination takes source pixel (xs + i, ys + j)
 // when both lie inside their bitmaps; every other pixel keeps its value.
 struct BlitCase {

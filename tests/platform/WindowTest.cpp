@@ -208,6 +208,34 @@ TEST_F(WindowTest, EraseUsesTheClassBrushAndPaintArrivesWhenIdle) {
   EXPECT_EQ(MessagesOf(window), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
 }
 
+// A surface made anew shows its class's background until the window paints: black
+// for a class without a brush, even in memory a freed white surface held.
+TEST_F(WindowTest, AGrownSurfaceShowsTheClassBackgroundUntilPainted) {
+  WNDCLASSW unbrushed{};
+  unbrushed.lpfnWndProc = DefWindowProcW;
+  unbrushed.lpszClassName = u"Unbrushed";
+  ASSERT_NE(RegisterClassW(&unbrushed), 0);
+  WNDCLASSW white = unbrushed;
+  white.lpszClassName = u"White";
+  white.hbrBackground = GetStockObject(WHITE_BRUSH);
+  ASSERT_NE(RegisterClassW(&white), 0);
+  struct Case {
+    const char16_t* className;
+    uint32_t background;
+  };
+  const int top = DeviceBarHeight();
+  for (const Case& c : {Case{u"White", 0xFFFFFFu}, Case{u"Unbrushed", 0u}}) {
+    HWND window = CreateWindowExW(0, c.className, u"", WS_VISIBLE, 0, top, 40, 40, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    DevicePump();
+    MoveWindow(window, 0, top, 200, 200, FALSE);
+    EXPECT_EQ(Pixel(150, top + 150), c.background);
+    DestroyWindow(window);
+    DevicePump();
+  }
+}
+
 TEST_F(WindowTest, AChildIsComposedOverItsParentEvenAfterTheParentRepaints) {
   HWND parent = Make();
   PaintColor = RGB(0, 255, 0);

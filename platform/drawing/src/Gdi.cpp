@@ -42,7 +42,7 @@ BitmapObject& DefaultBitmap() {
     b->width = 1;
     b->height = 1;
     b->stride = 4;
-    b->storage.assign(4, 0);
+    b->storage.Allocate(4);
     b->bits = b->storage.data();
     b->stock = true;
     RegisterGdiObject(b, GdiKind::Bitmap);
@@ -195,9 +195,7 @@ BitmapObject* NewBitmap(int width, int height, int bitsPerPixel) {
   if (stride * height > MaxBitmapBytes) return nullptr;
   auto* b = new (std::nothrow) BitmapObject;
   if (!b) return nullptr;
-  try {
-    b->storage.assign(size_t(stride * height), 0);
-  } catch (const std::bad_alloc&) {
+  if (!b->storage.Allocate(size_t(std::max<int64_t>(1, stride * height)))) {
     delete b;
     return nullptr;
   }
@@ -413,7 +411,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xs, i
     block.height = s.bottom - s.top;
     block.bitsPerPixel = src->bitsPerPixel;
     block.stride = block.width * (src->bitsPerPixel / 8);
-    block.storage.resize(size_t(block.stride) * block.height);
+    if (!block.storage.Allocate(size_t(block.stride) * block.height)) return FALSE;
     block.bits = block.storage.data();
     CopyPixels(block, 0, 0, *src, s.left, s.top, block.width, block.height);
     src = &block;

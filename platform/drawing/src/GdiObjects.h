@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "platform/core/src/RectRegion.h"
 #include "platform/Types.h"
@@ -22,6 +22,27 @@ enum class GdiKind : uint32_t {
   Dead = 0xDEADDEAD
 };
 
+// Zeroed pixel memory. It comes from calloc, which maps fresh pages for a large
+// block without writing them: the parts of a big surface that are never drawn
+// (a window far larger than its face) cost no resident memory.
+class PixelStorage {
+ public:
+  // Replaces the memory with that many zeroed bytes; false (and empty) when short.
+  bool Allocate(size_t bytes) {
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    return bytes_ != nullptr;
+  }
+  uint8_t* data() const { return bytes_.get(); }
+  bool empty() const { return !bytes_; }
+  void swap(PixelStorage& other) noexcept { bytes_.swap(other.bytes_); }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
+};
+
 struct BitmapObject {
   GdiKind kind = GdiKind::Bitmap;
   int width = 0;
@@ -30,7 +51,7 @@ struct BitmapObject {
   int stride = 0;           // bytes from a row to the next, top first (negative for a
                             // bottom-up DIB section, whose top row is the last one stored)
   uint8_t* bits = nullptr;  // points into storage
-  std::vector<uint8_t> storage;
+  PixelStorage storage;
   int selectedInto = 0;  // how many device contexts hold it (0 before DeleteObject may free)
   bool stock = false;
 };

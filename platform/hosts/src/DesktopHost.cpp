@@ -118,6 +118,10 @@ class DesktopHost final : public Host {
     frameWidth_ = width;
     frameHeight_ = height;
     Show(area);
+    // What the start or a turn freed (a decoded skin file, the buffers of the other
+    // shape, the fonts' and the store's first buffers) is given back once the face
+    // is up, rather than kept for the run.
+    if (!sameShape) malloc_trim(0);
   }
 
   void WaitForInput(int timeoutMs) override {
@@ -325,9 +329,6 @@ class DesktopHost final : public Host {
       else if (count > 0)
         SDL_UpdateWindowSurfaceRects(window_, sent, count);
     }
-    // What the start freed (a decoded skin file, the fonts' and the store's first
-    // buffers) is given back once the face is up, rather than kept for the run.
-    if (!shown_) malloc_trim(0);
     shown_ = true;
   }
 

@@ -179,10 +179,14 @@ std::string WhyNotWritable(const std::string& path) {
 
 // SQLite starts each connection's page cache with 20 pages at once (about 90 kB of
 // heap), where the settings store reads a handful; without that first block its
-// pages are allocated as they are read. Has to come before SQLite initialises.
+// pages are allocated as they are read. Nor does a connection get its lookaside
+// (100 slots of 1,200 bytes, every one written when the connection opens): the
+// store's few statements run as fast with malloc. Has to come before SQLite
+// initialises.
 void ConfigureSqliteOnce() {
   static const bool configured =
-      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+      sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK &&
+      sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0) == SQLITE_OK;
   (void)configured;
 }
 

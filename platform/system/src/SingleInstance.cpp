@@ -226,7 +226,7 @@ std::string SocketPath() {
                                                std::getenv("WAYLAND_DISPLAY"));
   // Room for the lock's name too, which is longer.
   if ((path + ".lock").size() >= sizeof(sockaddr_un::sun_path)) {
-    ReportOnce("the socket path " + path + " is too long for a socket address (" +
+    ReportOnce("the socket path " + path + " is longer than a socket address holds (" +
                std::to_string(sizeof(sockaddr_un::sun_path) - 1) + " bytes at most)");
     return "";
   }

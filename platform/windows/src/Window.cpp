@@ -3,6 +3,7 @@
 // make ScreenComposition.cpp's.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
@@ -68,7 +69,7 @@ uint32_t BackgroundPixel(const WindowObject* w) {
 void SizeSurface(WindowObject* w, int width, int height) {
   BitmapObject& b = w->surface;
   if (b.width == width && b.height == height && !b.storage.empty()) return;
-  std::vector<uint8_t> old;
+  PixelStorage old;
   old.swap(b.storage);
   int oldWidth = b.width, oldHeight = b.height, oldStride = b.stride;
   b.kind = GdiKind::Bitmap;
@@ -76,9 +77,11 @@ void SizeSurface(WindowObject* w, int width, int height) {
   b.width = width;
   b.height = height;
   b.stride = width * 4;
-  b.storage.assign(size_t(std::max(1, width * height)) * 4, 0);
+  if (!b.storage.Allocate(size_t(std::max(1, width * height)) * 4)) throw std::bad_alloc();
   b.bits = b.storage.data();
-  FillSurface(b, RECT{0, 0, width, height}, BackgroundPixel(w));
+  // The storage starts black: a black background leaves its pages untouched.
+  if (const uint32_t background = BackgroundPixel(w); background != 0)
+    FillSurface(b, RECT{0, 0, width, height}, background);
   int copyWidth = std::min(width, oldWidth), copyHeight = std::min(height, oldHeight);
   for (int y = 0; y < copyHeight; ++y)
     std::memcpy(Row(b, y), old.data() + size_t(y) * size_t(oldStride), size_t(copyWidth) * 4);
