@@ -30,7 +30,7 @@ std::string ToUtf8Escaped(std::u16string_view text);
 class Utf8Sniffer {
  public:
   void Add(std::string_view piece);
-  bool LooksLikeUtf8() const { return !malformed_ && beyondAscii_ && tail_.empty(); }
+  bool LooksLikeUtf8() const;
 
  private:
   std::string tail_;  // the start of a sequence that ended the last piece

@@ -233,7 +233,7 @@ TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotServeIsRefusedInOneLineThatSa
     fs::path runtime;
     std::string why;
   } cases[] = {
-      {deep, "too long"},
+      {deep, "longer than a socket address holds"},
       {Root() / "gone", (Root() / "gone").string() + " ($XDG_RUNTIME_DIR) does not exist"},
   };
   for (const auto& c : cases) {

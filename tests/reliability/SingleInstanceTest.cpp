@@ -220,7 +220,7 @@ TEST_F(SingleInstanceTest, NoSocketIsOneLineAndTheCalculatorRuns) {
   const struct {
     std::string runtime, why;
   } cases[] = {
-      {deep, "too long"},
+      {deep, "longer than a socket address holds"},
       {gone, gone + " ($XDG_RUNTIME_DIR) does not exist"},
   };
   for (const auto& c : cases) {

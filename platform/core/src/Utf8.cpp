@@ -136,6 +136,8 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view text) {
   return out;
 }
 
+bool Utf8Sniffer::LooksLikeUtf8() const { return !malformed_ && beyondAscii_ && tail_.empty(); }
+
 void Utf8Sniffer::Add(std::string_view piece) {
   if (malformed_) return;
   std::string joined;
