@@ -76,6 +76,9 @@ bool AddMessages(const std::string& dictionaryFile, std::vector<Message>& messag
     err << dictionaryFile << ": cannot be read as a dictionary\n";
     return false;
   }
+  if (!dictionary.utf8Lookalike.empty())
+    err << dictionaryFile
+        << ": this file looks like UTF-8; save it as UTF-16 with its byte-order mark\n";
   MessageTexts texts;
   texts.Fill(dictionary, dictionaryFile.empty() ? FALSE : TRUE);
   const std::string language = dictionaryFile.empty() ? "English" : dictionaryFile;

@@ -8,6 +8,7 @@
 #include "localization/MessageTexts.h"
 #include "localization/src/RecordParser.h"
 #include "platform/File.h"
+#include "platform/Utf8.h"
 #include "settings/RegistryKey.h"
 #include "settings/SettingsCatalogue.h"
 
@@ -27,6 +28,7 @@ class TextReader {
     if (atEnd_ || room <= 0) return 0;
     if (!wide_) {
       DWORD got = ReadBytes(bytes_, DWORD(room));
+      Sniff(bytes_, got);
       for (DWORD i = 0; i < got; ++i) out[i] = char16_t(bytes_[i]);
       return int(got);
     }
@@ -53,6 +55,12 @@ class TextReader {
     return units;
   }
 
+  // Bytes of an 8-bit file, for telling whether it is in fact UTF-8.
+  void Sniff(const BYTE* bytes, DWORD count) {
+    sniffer_.Add(std::string_view(reinterpret_cast<const char*>(bytes), count));
+  }
+  bool LooksLikeUtf8() const { return !wide_ && sniffer_.LooksLikeUtf8(); }
+
  private:
   DWORD ReadBytes(BYTE* into, DWORD want) {
     DWORD got = 0;
@@ -68,6 +76,7 @@ class TextReader {
   uint64_t remaining_;  // UTF-16 mode reads no further than the size at opening
   bool atEnd_ = false;
   int carry_ = -1;
+  Utf8Sniffer sniffer_;
   BYTE bytes_[2 * WindowChars];
 };
 
@@ -76,6 +85,7 @@ class TextReader {
 Dictionary::~Dictionary() { pairs.Clear(); }
 
 bool Dictionary::Load(const Text& fileName) {
+  utf8Lookalike.clear();
   HANDLE file = CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
@@ -101,6 +111,7 @@ bool Dictionary::Load(const Text& fileName) {
   int length = 0, position = 0;
   bool ended = false;
   if (!wide) {
+    reader.Sniff(mark, markBytes);
     for (DWORD i = 0; i < markBytes; ++i) text[length++] = char16_t(mark[i]);
   }
   FieldBuffer source;
@@ -134,6 +145,7 @@ bool Dictionary::Load(const Text& fileName) {
     position += consumed;
   }
   CloseHandle(file);
+  utf8Lookalike = reader.LooksLikeUtf8() ? fileName : Text();
   return true;
 }
 

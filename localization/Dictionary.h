@@ -43,6 +43,10 @@ class Dictionary {
   void TranslateMenuBar(HWND window) const;
 
   PairList pairs;
+  // The file loaded last when it is 8-bit text that looks like UTF-8 (what most
+  // editors of this system save): read by the 8-bit rule, each of its characters
+  // beyond ASCII came out as two or more. Empty otherwise.
+  Text utf8Lookalike;
   int64_t pairsNotRead = 0;  // of the files loaded, past MaxPairs
 };
 

@@ -59,6 +59,7 @@ void ResetProgramState() {
   Engine.Reset();
   TheDictionary.pairs.Clear();
   TheDictionary.pairsNotRead = 0;
+  TheDictionary.utf8Lookalike.clear();
   DpiX = DpiY = 0;
   MenuBar = nullptr;
   PressedKey = 0;

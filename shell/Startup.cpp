@@ -88,6 +88,16 @@ void SayWhatWasTried(const Text& path) {
                "vexocalc settings reset FileType\n");
 }
 
+// Most editors of this system save UTF-8, which the dictionary's 8-bit rule shows
+// as two wrong characters for each accented one; the rule stays, the user is told.
+void SayDictionaryLooksLikeUtf8() {
+  if (TheDictionary.utf8Lookalike.empty()) return;
+  std::fprintf(stderr,
+               "vexocalc: %s: this file looks like UTF-8; save it as UTF-16 with its "
+               "byte-order mark\n",
+               DeviceHostPath(TheDictionary.utf8Lookalike.c_str()).c_str());
+}
+
 // A dictionary cut at its limit still translates; its author learns what it left out.
 void SayPairsNotRead() {
   if (TheDictionary.pairsNotRead == 0) return;
@@ -149,6 +159,7 @@ int InitInstance(HINSTANCE instance, int showCommand) {
   FaceBackground = {};
   Instance = instance;
   LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
+  SayDictionaryLooksLikeUtf8();
   SayPairsNotRead();
   WCHAR className[NameCapacity] = {};
   WCHAR title[NameCapacity] = {};

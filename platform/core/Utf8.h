@@ -22,3 +22,17 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view text);
 // U+0020, and U+007F) written as \xNN, so that a tab or a line break inside the
 // text cannot split the line ("a\x09b").
 std::string ToUtf8Escaped(std::u16string_view text);
+
+// Tells, from bytes read in pieces, whether a text of one byte a character is in
+// fact UTF-8: well-formed throughout, with at least one character beyond ASCII, and
+// no sequence left unfinished at the end. A text in Latin-1 with an accented letter
+// almost never is.
+class Utf8Sniffer {
+ public:
+  void Add(std::string_view piece);
+  bool LooksLikeUtf8() const;
+
+ private:
+  std::string tail_;  // the start of a sequence that ended the last piece
+  bool malformed_ = false, beyondAscii_ = false;
+};

@@ -12,6 +12,7 @@
 #include "cli/SkinCommand.h"
 #include "platform/Device.h"
 #include "skin/Skin.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -116,6 +117,22 @@ TEST(SkinCommand, ADictionaryThatCannotBeReadIsAnError) {
   EXPECT_NE(out.find("cannot be read as a dictionary"), std::string::npos) << out;
   EXPECT_EQ(Check({"--dictionary"}, &out), 2);
   EXPECT_EQ(Check({"--bogus", (Data / "device/Windows/VexoCalc_P.gif").string()}, &out), 2);
+}
+
+TEST(SkinCommand, ADictionaryInUtf8IsCheckedAndSaidToBeUtf8) {
+  TempFolder folder{"vexo-skin-check"};
+  const fs::path file = folder.Path() / "Calculator_eng.txt";
+  std::ofstream(file, std::ios::binary) << "Error|\xC3\xA9tat\r\n";
+  std::string out;
+  EXPECT_EQ(
+      Check({"--dictionary", file.string(), (Data / "device/Windows/VexoCalc_P.gif").string()},
+            &out),
+      0)
+      << out;
+  EXPECT_NE(out.find(file.string() +
+                     ": this file looks like UTF-8; save it as UTF-16 with its byte-order mark\n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -66,6 +66,43 @@ TEST_F(DictionaryReaderTest, FilesGiveTheirPairsInOrder) {
   }
 }
 
+// Told apart by the bytes, wherever the reader's window cuts them.
+TEST_F(DictionaryReaderTest, AnEightBitFileInUtf8IsToldApart) {
+  const std::string window(2 * 4096 - 1, 'x');  // puts the next letter across a read
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool utf8;
+  } cases[] = {
+      {"Utf8", {'E', '|', 0xC3, 0x89, 'd', '\n'}, true},
+      {"Utf8AcrossARead",
+       [&] {
+         Bytes b(window.begin(), window.end());
+         b.insert(b.end(), {0xE2, 0x82, 0xAC, '|', 'e', '\n'});
+         return b;
+       }(),
+       true},
+      {"Utf8AtTheStart", {0xC3, 0x89, '|', 'E'}, true},
+      {"Latin1", Latin1(u"E|\u00C9d\n"), false},
+      {"Ascii", Latin1(u"Edit|Edit\n"), false},
+      {"Utf8ThenLatin1", {0xC3, 0x89, '|', 0xC9, 'd'}, false},
+      {"Utf16", Utf16(u"E|\u00C9d\n"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(TestFileHost, c.bytes);
+    Dictionary dictionary;
+    ASSERT_TRUE(dictionary.Load(TestFile));
+    EXPECT_EQ(dictionary.utf8Lookalike, c.utf8 ? TestFile : Text());
+  }
+  Dictionary dictionary;
+  WriteFile(TestFileHost, {'E', '|', 0xC3, 0x89, '\n'});
+  ASSERT_TRUE(dictionary.Load(TestFile));
+  EXPECT_FALSE(dictionary.Load(u"\\Windows\\Missing.txt"));
+  EXPECT_EQ(dictionary.utf8Lookalike, Text()) << "only of the file loaded last";
+  EXPECT_EQ(PairsOf(dictionary.pairs), (Pairs{{u"E", u"\u00C3\u0089"}})) << "the 8-bit rule stays";
+}
+
 TEST_F(DictionaryReaderTest, MissingFileIsNotOpenedAndChangesNothing) {
   Dictionary dictionary;
   ASSERT_TRUE(dictionary.pairs.Add(u"Kept", u"Behalten"));

@@ -226,16 +226,27 @@ TEST_F(SingleInstanceTest, WithoutRuntimeFolderAPrivateFolderIsMadeAndRecorded) 
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
-TEST_F(SingleInstanceTest, ARuntimePathTooLongForASocketIsRefusedInOneLine) {
+TEST_F(SingleInstanceTest, ARuntimeFolderThatCannotServeIsRefusedInOneLineThatSaysWhy) {
   fs::path deep = Root() / std::string(110, 'd');
   fs::create_directory(deep);
-  ScopedEnv runtime("XDG_RUNTIME_DIR", deep.string());
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(SingleInstanceListen());
-  EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
-  std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("too long"), std::string::npos) << said;
+  const struct {
+    fs::path runtime;
+    std::string why;
+  } cases[] = {
+      {deep, "longer than a socket address holds"},
+      {Root() / "gone", (Root() / "gone").string() + " ($XDG_RUNTIME_DIR) does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime.string());
+    SingleInstanceStop();  // each case reports anew
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SingleInstanceListen());
+    EXPECT_FALSE(SingleInstanceFindRemote(u"Any", u""));
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+  }
 }
 
 // Without the program's name the folder would be the runtime folder itself.

@@ -2,6 +2,7 @@
 // for what is malformed), strict (nothing at all), and escaped for line output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -15,23 +16,24 @@ struct DecodeCase {
   bool wellFormed;         // whether FromUtf8Strict takes it
 };
 
+const DecodeCase DecodeCases[] = {
+    {"abc", u"abc", true},
+    {"caf\xC3\xA9", u"caf\u00E9", true},
+    {"\xE2\x82\xAC", u"\u20AC", true},
+    {"\xF0\x9F\x98\x80", u"\U0001F600", true},
+    {"\xF4\x8F\xBF\xBF", u"\U0010FFFF", true},
+    {"\xEF\xBF\xBD", u"\uFFFD", true},     // U+FFFD itself, written out
+    {"\xC0\xAF", u"\uFFFD\uFFFD", false},  // overlong '/'
+    {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", false},
+    {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},            // a surrogate
+    {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},  // past U+10FFFF
+    {"\xF5\x80\x80", u"\uFFFD\uFFFD\uFFFD", false},            // F5 begins nothing
+    {"a\x80z", u"a\uFFFDz", false},                            // a stray continuation byte
+    {"\xE2\x82", u"\uFFFD\uFFFD", false},                      // cut short
+};
+
 TEST(Utf8, MalformedBytesAreReplacedOrRefused) {
-  const DecodeCase cases[] = {
-      {"abc", u"abc", true},
-      {"caf\xC3\xA9", u"caf\u00E9", true},
-      {"\xE2\x82\xAC", u"\u20AC", true},
-      {"\xF0\x9F\x98\x80", u"\U0001F600", true},
-      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF", true},
-      {"\xEF\xBF\xBD", u"\uFFFD", true},     // U+FFFD itself, written out
-      {"\xC0\xAF", u"\uFFFD\uFFFD", false},  // overlong '/'
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD", false},
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},            // a surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},  // past U+10FFFF
-      {"\xF5\x80\x80", u"\uFFFD\uFFFD\uFFFD", false},            // F5 begins nothing
-      {"a\x80z", u"a\uFFFDz", false},                            // a stray continuation byte
-      {"\xE2\x82", u"\uFFFD\uFFFD", false},                      // cut short
-  };
-  for (const DecodeCase& c : cases) {
+  for (const DecodeCase& c : DecodeCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(FromUtf8(c.bytes), c.lenient);
     std::optional<std::u16string> strict = FromUtf8Strict(c.bytes);
@@ -40,6 +42,28 @@ TEST(Utf8, MalformedBytesAreReplacedOrRefused) {
       EXPECT_EQ(*strict, c.lenient);
     }
   }
+}
+
+// A file read in pieces: whatever byte a piece ends at, the text looks like UTF-8
+// exactly when it is well-formed and goes beyond ASCII.
+TEST(Utf8, SnifferTakesTheTextAsTheStrictReadingDoesWhereverItIsCut) {
+  for (const DecodeCase& c : DecodeCases) {
+    const std::string text = std::string("x|") + c.bytes;
+    const bool beyondAscii = std::any_of(
+        text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      SCOPED_TRACE(std::string(c.bytes) + " cut at " + std::to_string(cut));
+      Utf8Sniffer sniffer;
+      sniffer.Add(std::string_view(text).substr(0, cut));
+      sniffer.Add(std::string_view(text).substr(cut));
+      EXPECT_EQ(sniffer.LooksLikeUtf8(), c.wellFormed && beyondAscii);
+    }
+  }
+  Utf8Sniffer latin1;
+  latin1.Add(
+      "Edit|\xC9"
+      "dition\r\n");  // a Latin-1 letter followed by an ASCII one
+  EXPECT_FALSE(latin1.LooksLikeUtf8());
 }
 
 TEST(Utf8, PairsAreOneFourByteSequenceAndLoneSurrogatesAreReplaced) {

@@ -1,8 +1,9 @@
 // The real program in a real window under an X server: keys clicked and typed with
 // xdotool, Copy read by xclip, the face compared with the skin's pixels, Ctrl+Q, a
 // second start handing over to the first, a saved skin shown at once, the desktop's
-// own keys, and the ends a program meets when its window, its X server or the program
-// itself goes away.
+// own keys, text dropped from another program, the copied number handed to a
+// clipboard manager at quit, and the ends a program meets when its window, its X
+// server or the program itself goes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -705,6 +706,95 @@ TEST_F(ProgramWindow, ZoomThatDoesNotFitTheDisplayIsLowered) {
       0, said.find("\n---") == std::string::npos ? said.size() : said.find("\n---") + 1);
   EXPECT_EQ(said, "vexocalc: zoom 16 does not fit the display; using zoom " + std::to_string(fits) +
                       "\n");
+}
+
+// xfsettingsd is the clipboard manager of Xfce: what the calculator copied is
+// handed to it at quit and stays readable, and nothing of it is left on the root
+// window.
+TEST_F(ProgramWindow, CopiedNumberOutlivesTheProgramWithAClipboardManager) {
+  for (const char* tool : {"xfsettingsd", "dbus-run-session", "xprop"})
+    if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+  RunCommand({"sh", "-c", "xprop -root -remove SDL_CUTBUFFER 2>/dev/null"});
+  // The manager needs a session bus of its own for its settings; without the
+  // accessibility bridge it starts nothing else on it.
+  const std::string managerPid = Home() + "/manager.pid";
+  int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t session =
+      SpawnProgram({"env", "NO_AT_BRIDGE=1", "GTK_A11Y=none", "dbus-run-session", "--", "sh", "-c",
+                    "xfsettingsd --disable-wm-check & echo $! > \"$0\"; wait", managerPid},
+                   {nullptr, quiet, true});
+  close(quiet);
+  ASSERT_GT(session, 0);
+  children_.push_back(session);
+  // Ended however the test ends, so that the session takes its bus with it: the X
+  // server outlives the test, and other tests with it.
+  struct AtExit {
+    std::function<void()> run;
+    ~AtExit() { run(); }
+  } stopManager{[&] {
+    if (std::string pid = Read(managerPid); !pid.empty()) kill(std::stoi(pid), SIGTERM);
+    Wait(session, 5s);
+    Forget(session);
+  }};
+  auto owner = [] { return RunCommand({X11PEER, "owner", "CLIPBOARD_MANAGER"}).output; };
+  for (int i = 0; i < 100 && owner() == "0\n"; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_NE(owner(), "0\n") << "xfsettingsd took no CLIPBOARD_MANAGER";
+
+  // Every end hands over: the program's own quit, a signal and the window's close,
+  // each passed on at once.
+  const struct {
+    const char* end;
+    const char* typed;
+    const char* copied;
+  } ends[] = {{"ctrl+q", "6*7=", "42."}, {"SIGTERM", "c8*8=", "64."}, {"close", "c9*9=", "81."}};
+  for (const auto& c : ends) {
+    SCOPED_TRACE(c.end);
+    pid_t program = Start();
+    std::string window = WindowOf(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+    Type(c.typed);
+    ASSERT_EQ(CopiedDisplay(c.copied), c.copied);
+    auto before = std::chrono::steady_clock::now();
+    if (c.end == std::string("SIGTERM"))
+      kill(program, SIGTERM);
+    else if (c.end == std::string("close"))
+      RunCommand({"xdotool", "windowclose", window});
+    else
+      Keys({c.end});
+    EXPECT_EQ(Wait(program, 3s), 0);
+    Forget(program);
+    std::printf("ended by %s with the hand-over in %lld ms\n", c.end,
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - before)
+                    .count());
+    EXPECT_EQ(RunCommand({"xclip", "-o", "-selection", "clipboard"}).output, c.copied);
+    std::string root = RunCommand({"xprop", "-root"}).output;
+    EXPECT_EQ(root.find("SDL_CUTBUFFER"), std::string::npos);
+    EXPECT_EQ(root.find(c.copied), std::string::npos);
+  }
+}
+
+// Text dragged from another program onto the window pastes as the Edit menu does;
+// a file, or a drop while the menu is open, does nothing.
+TEST_F(ProgramWindow, TextDroppedOnTheWindowIsPasted) {
+  pid_t program = Start();
+  std::string window = WindowOf(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_EQ(RunCommand({"xdotool", "windowfocus", "--sync", window}).status, 0);
+  auto drop = [&](const char* type, const char* text) {
+    return RunCommand({X11PEER, "drop", window, type, text}).output;
+  };
+  EXPECT_EQ(drop("text/plain", "12+3="), "accepted\n");
+  EXPECT_EQ(CopiedDisplay("15."), "15.");
+  EXPECT_EQ(drop("text/uri-list", "file:///etc/hostname"), "accepted\n");
+  Keys({"F10"});
+  EXPECT_EQ(drop("text/plain", "9*9="), "accepted\n");
+  Keys({"Escape"});
+  EXPECT_EQ(CopiedDisplay("15."), "15.") << "neither the file nor the drop on the menu pasted";
+  Keys({"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s), 0);
+  Forget(program);
 }
 
 // A window start whose skin cannot be loaded: the message box first, then (once it

@@ -54,6 +54,26 @@ constexpr char English[] = "Edit\nCopy enabled\nPaste greyed\nError\n4.\n";
 constexpr char German[] = "Bearbeiten\nKopieren enabled\nPaste greyed\nFehler\n4.\n";
 constexpr char Pairs[] = "Edit|Bearbeiten\r\nCopy|Kopieren\r\nError|Fehler\r\n";
 
+// What most editors of this system save: the 8-bit rule reads each accented letter
+// as two characters, and the program says how to save the file instead.
+TEST(Utf8Dictionary, IsReadByTheEightBitRuleAndTheStartSaysHowToSaveIt) {
+  Sandbox box;
+  box.InstallBundledSkin();
+  const std::string file = box.Windows() + "/Calculator_eng.txt";
+  WriteFile(file,
+            "Edit|\xC3\x89"
+            "dition\r\n");
+  RunResult r = box.Headless({"--script", "-"}, "menubar\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "\xC3\x83\xC2\x89"
+            "dition\n")
+      << "U+00C3 U+0089, byte for byte";
+  EXPECT_EQ(r.err,
+            "vexocalc: " + file +
+                ": this file looks like UTF-8; save it as UTF-16 with its byte-order mark\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, BadDictionaryTest,
     ::testing::Values(

@@ -212,18 +212,28 @@ TEST_F(SingleInstanceTest, IdleConnectionsDoNotDelayAHandOver) {
   RecordProperty("hand_over_seconds", std::to_string(r.seconds));
 }
 
-// Where no socket can be made, the calculator says so in one line and runs alone.
+// Where no socket can be made, the calculator says why in one line and runs alone.
 TEST_F(SingleInstanceTest, NoSocketIsOneLineAndTheCalculatorRuns) {
   std::string deep = first_.Path(std::string(120, 'r'));
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
-  pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=" + deep});
-  EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the calculator did not run";
-  kill(pid, SIGTERM);
-  RunResult r = first_.Wait(pid, Plain(first_), Clock::now());
-  Forget(pid);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+  const std::string gone = first_.Path("gone");
+  const struct {
+    std::string runtime, why;
+  } cases[] = {
+      {deep, "longer than a socket address holds"},
+      {gone, gone + " ($XDG_RUNTIME_DIR) does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    pid_t pid = StartPlain(first_, {"XDG_RUNTIME_DIR=" + c.runtime});
+    EXPECT_TRUE(ShowsWindow(pid, display_, 10s)) << "the calculator did not run";
+    kill(pid, SIGTERM);
+    RunResult r = first_.Wait(pid, Plain(first_), Clock::now());
+    Forget(pid);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ProgramLines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+  }
 }
 
 // Without a runtime folder the socket's folder is made by mkdtemp and recorded in the

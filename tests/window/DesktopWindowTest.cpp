@@ -1,6 +1,7 @@
 // The desktop window under a real X server: what xdotool clicks and types reaches
 // the device window as its messages, the picture is the device screen zoomed with
-// crisp pixels, the clipboard is the one xclip sees, F11 turns the device, the
+// crisp pixels, the clipboard is the one xclip and Tk see (and an owner that never
+// answers keeps it), the window asks no compositor to stop, F11 turns the device, the
 // desktop's own keys reach the Edit menu, a window destroyed from outside closes the
 // program, and a second process finds the first.
 #include <fcntl.h>
@@ -454,6 +455,13 @@ TEST_F(DesktopWindow, IsANormalTopLevelWindow) {
   EXPECT_NE(properties.output.find("WM_CLASS(STRING) = "), std::string::npos);
 }
 
+TEST_F(DesktopWindow, AsksNoCompositorToStop) {
+  // A 1 makes KWin turn compositing off for the whole desktop while the window runs.
+  Finished bypass = Run({"xprop", "-id", xWindow_, "_NET_WM_BYPASS_COMPOSITOR"});
+  EXPECT_EQ(bypass.status, 0);
+  EXPECT_EQ(bypass.output.find("= 1"), std::string::npos) << bypass.output;
+}
+
 TEST_F(DesktopWindow, WindowDestroyedFromOutsideClosesTheMainWindow) {
   ASSERT_EQ(Xdotool({"windowclose", xWindow_}).status, 0);
   EXPECT_TRUE(PumpUntil([] { return Has(WM_CLOSE); }));
@@ -572,6 +580,67 @@ TEST_F(DesktopWindow, ClipboardTextReachesOtherPrograms) {
     EXPECT_EQ(read.status, 0);
     EXPECT_EQ(read.output, c.seen);
   }
+}
+
+// Each reader asks for the kind of text it knows: Tk's default `clipboard get`
+// asks for STRING (Latin-1), older programs for TEXT.
+TEST_F(DesktopWindow, CopyOffersTheTextToEveryKindOfReader) {
+  ASSERT_TRUE(OpenClipboard(window_));
+  EmptyClipboard();
+  const std::u16string copied = u"-12,5\u00B2 \u20AC";
+  auto block = static_cast<char16_t*>(LocalAlloc(LMEM_FIXED, (copied.size() + 1) * 2));
+  std::memcpy(block, copied.c_str(), (copied.size() + 1) * 2);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+  const struct {
+    std::vector<std::string> reader;
+    std::string seen;
+  } cases[] = {
+      {{"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"},
+       "-12,5\xC2\xB2 \xE2\x82\xAC"},
+      {{"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}, "-12,5\xB2 ?"},
+      {{"xclip", "-o", "-selection", "clipboard", "-t", "TEXT"}, "-12,5\xC2\xB2 \xE2\x82\xAC"},
+      {{"xclip", "-o", "-selection", "primary", "-t", "STRING"}, "-12,5\xB2 ?"},
+      {{"sh", "-c", "echo 'puts -nonewline [clipboard get]; exit' | wish"},
+       "-12,5\xC2\xB2 ?"},  // Tk decodes the Latin-1 and prints UTF-8
+      {{"sh", "-c", "xclip -o -selection clipboard -t TARGETS | sort | tr '\\n' ' '"},
+       "MULTIPLE STRING TARGETS TEXT UTF8_STRING "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader.back());
+    Finished read = Run(c.reader);
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.output, c.seen);
+  }
+}
+
+// An owner that takes the clipboard and never answers: the Edit menu's check and a
+// paste each give up soon and find no text, and the clipboard stays the owner's
+// (the user's copy elsewhere is not wiped).
+TEST_F(DesktopWindow, AnOwnerThatNeverAnswersIsLeftTheClipboard) {
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  pid_t silent = SpawnProgram({X11PEER, "silent", "CLIPBOARD"}, {nullptr, out[1], false});
+  close(out[1]);
+  ASSERT_GT(silent, 0);
+  char said[64] = {};
+  ASSERT_GT(read(out[0], said, 6), 0);
+  ASSERT_STREQ(said, "owned\n");
+  using Clock = std::chrono::steady_clock;
+  auto waited = [](auto call) {
+    auto start = Clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  EXPECT_LT(waited([] { EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)); }), 500);
+  ASSERT_TRUE(OpenClipboard(window_));
+  EXPECT_LT(waited([] { EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr); }), 500);
+  CloseClipboard();
+  for (int i = 0; i < 20; ++i) Pump(10);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  EXPECT_LE(read(out[0], said, sizeof said - 1), 0) << "the owner lost the clipboard";
+  close(out[0]);
+  Stop(silent);
 }
 
 TEST_F(DesktopWindow, ClipboardTextOfOtherProgramsIsRead) {

@@ -36,6 +36,17 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
+// The bytes a sequence starting with lead takes; 0 when lead starts none.
+size_t SequenceLength(unsigned char lead) {
+  // F5 to FF begin no sequence (they would pass U+10FFFF), C0 and C1 only overlong ones.
+  return lead < 0x80    ? 1
+         : lead >= 0xF5 ? 0
+         : lead >= 0xF0 ? 4
+         : lead >= 0xE0 ? 3
+         : lead >= 0xC2 ? 2
+                        : 0;
+}
+
 // The code point starting at text[i] and its length in bytes; U+FFFD and 1 when
 // the bytes there are not a well-formed sequence.
 char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
@@ -43,8 +54,7 @@ char32_t DecodeAt(std::string_view text, size_t i, size_t* length) {
   unsigned char lead = byte(i);
   *length = 1;
   if (lead < 0x80) return lead;
-  // F5 to FF begin no sequence (they would pass U+10FFFF), C0 and C1 only overlong ones.
-  size_t count = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  size_t count = SequenceLength(lead);
   if (count == 0 || i + count > text.size()) return Replacement;
   char32_t c = lead & (0xFF >> (count + 1));
   for (size_t k = 1; k < count; ++k) {
@@ -124,4 +134,36 @@ std::optional<std::u16string> FromUtf8Strict(std::string_view text) {
   std::u16string out;
   if (!Decode(text, true, out)) return std::nullopt;
   return out;
+}
+
+bool Utf8Sniffer::LooksLikeUtf8() const { return !malformed_ && beyondAscii_ && tail_.empty(); }
+
+void Utf8Sniffer::Add(std::string_view piece) {
+  if (malformed_) return;
+  std::string joined;
+  if (!tail_.empty()) {
+    joined = tail_ + std::string(piece);
+    piece = joined;
+    tail_.clear();
+  }
+  for (size_t i = 0; i < piece.size();) {
+    const auto lead = static_cast<unsigned char>(piece[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t count = SequenceLength(lead);
+    if (count != 0 && i + count > piece.size()) {
+      tail_ = piece.substr(i);  // the next piece completes it, or nothing does
+      return;
+    }
+    size_t length = 1;
+    DecodeAt(piece, i, &length);
+    if (length == 1) {
+      malformed_ = true;
+      return;
+    }
+    beyondAscii_ = true;
+    i += length;
+  }
 }

@@ -7,7 +7,9 @@
 // (Return and Space reach it as characters); F11 turns the device a quarter turn, F2
 // outlines the keys on the face for skin authors. Ctrl, left Alt and Super never
 // type a character; AltGr does, as layouts need it. A middle click pastes the primary
-// selection, as X programs do, and Copy offers its text there too.
+// selection, as X programs do, and Copy offers its text there too; on X both
+// selections are the host's own (platform/hosts/src/DesktopClipboard.h). Text dropped
+// on the window from another program pastes too (platform/hosts/src/TextDrop.h).
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,8 @@
 #include "platform/hosts/src/MessageBox.h"
 #include "platform/hosts/src/ReaderKeys.h"
 #include "platform/hosts/src/ScaledScreen.h"
+#include "platform/hosts/src/SurfaceDrawing.h"
+#include "platform/hosts/src/TextDrop.h"
 #include "platform/hosts/src/VideoDriver.h"
 #include "platform/hosts/src/WaylandSurface.h"
 #include "platform/hosts/src/WindowPlacement.h"
@@ -173,14 +178,15 @@ class DesktopHost final : public Host {
 
   void PlayBeep() override { beeper_.Play(); }
 
-  bool HasClipboardText() override { return videoUp_ && SDL_HasClipboardText(); }
-
-  bool GetClipboardText(std::u16string& text) override {
-    return videoUp_ && ReadDesktopClipboard(text);
+  bool HasClipboardText() override {
+    std::u16string text;
+    return GetClipboardText(text);
   }
 
+  bool GetClipboardText(std::u16string& text) override { return videoUp_ && clipboard_.Read(text); }
+
   bool SetClipboardText(const std::u16string& text) override {
-    return videoUp_ && WriteDesktopClipboard(text);
+    return videoUp_ && clipboard_.Write(text);
   }
 
   void ScreenResized(int width, int height) override { Resize(width, height); }
@@ -227,6 +233,12 @@ class DesktopHost final : public Host {
         xWindow_ = info.info.x11.window;
         xDisplay_ = info.info.x11.display;
         X11MakeTopLevel(info.info.x11.display, xWindow_);
+        // While a read waits for another program, the frame is shown again where
+        // the window was exposed meanwhile; nothing else is handled.
+        clipboard_.UseX11(xDisplay_, [this] {
+          SDL_PumpEvents();
+          if (shown_ && ExposedSinceShown()) Show();
+        });
       }
       // To learn that the window was destroyed from outside, and when it was exposed;
       // the filter keeps every other message out of the queue.
@@ -348,38 +360,7 @@ class DesktopHost final : public Host {
     if (!surface) return SDL_Rect{0, 0, 0, 0};
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
-    // On a HiDPI output the surface has more pixels than the window has points.
-    int scale = std::max(1, std::min(surface->w / frameWidth_, surface->h / frameHeight_));
-    bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-                  surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    if (!direct) {
-      ScreenCopy copy;
-      copy.width = frameWidth_;
-      copy.height = frameHeight_;
-      copy.pixels.resize(size_t(frameWidth_) * size_t(frameHeight_));
-      pixels.Compose(RECT{0, 0, frameWidth_, frameHeight_}, copy.pixels.data(),
-                     size_t(frameWidth_));
-      SDL_Surface* source =
-          SDL_CreateRGBSurfaceWithFormatFrom(copy.pixels.data(), frameWidth_, frameHeight_, 32,
-                                             frameWidth_ * 4, SDL_PIXELFORMAT_RGB888);
-      if (!source) return SDL_Rect{0, 0, 0, 0};
-      SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
-      SDL_FillRect(surface, nullptr, 0);
-      SDL_BlitScaled(source, nullptr, surface, &target);
-      SDL_FreeSurface(source);
-      return SDL_Rect{0, 0, surface->w, surface->h};
-    }
-    // A surface smaller than the frame (a window cut by the display) shows its top left.
-    const RECT shown{area.left, area.top, std::min<LONG>(area.right, surface->w / scale),
-                     std::min<LONG>(area.bottom, surface->h / scale)};
-    if (shown.right <= shown.left || shown.bottom <= shown.top) return SDL_Rect{0, 0, 0, 0};
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return SDL_Rect{0, 0, 0, 0};
-    uint32_t opaque = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-    DrawScaled(pixels, shown, scale, static_cast<uint8_t*>(surface->pixels), size_t(surface->pitch),
-               opaque);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return SDL_Rect{shown.left * scale, shown.top * scale, (shown.right - shown.left) * scale,
-                    (shown.bottom - shown.top) * scale};
+    return DrawIntoSurface(surface, pixels, frameWidth_, frameHeight_, area);
   }
 
   void DrawWithRenderer(const ScreenPixels& pixels) {
@@ -520,6 +501,12 @@ class DesktopHost final : public Host {
       case SDL_SYSWMEVENT:
         if (IsWindowDestroyed(event)) WindowGone();
         break;
+      case SDL_DROPBEGIN:
+      case SDL_DROPTEXT:
+      case SDL_DROPFILE:
+      case SDL_DROPCOMPLETE:
+        if (std::optional<std::u16string> text = drop_.Take(event)) PasteText(*text);
+        break;
       default:
         if (watcher_.IsWake(event)) watcher_.ServeInstances(event.user.code);
         break;
@@ -564,8 +551,10 @@ class DesktopHost final : public Host {
 
   // Replays the primary selection by the rules of Paste; read now, as the click's
   // moment decides what was selected.
-  void PastePrimary() {
-    std::u16string text = DesktopPrimarySelection();
+  void PastePrimary() { PasteText(clipboard_.Primary()); }
+
+  // A text from outside, by the rules of Paste: nothing while a menu is open.
+  static void PasteText(const std::u16string& text) {
     if (UINT paste = HandedDesktopCommands().paste) InputMenuCommand(paste, &text);
   }
 
@@ -591,6 +580,9 @@ class DesktopHost final : public Host {
   static int SDLCALL KeepWindowDestroyed(void* data, SDL_Event* event) {
     if (event->type != SDL_SYSWMEVENT) return 1;
     auto* host = static_cast<DesktopHost*>(data);
+    const SDL_SysWMmsg* wm = event->syswm.msg;
+    if (wm && wm->subsystem == SDL_SYSWM_X11 && host->clipboard_.Handle(wm->msg.x11.event))
+      return 0;
     host->NoteExposure(*event);
     return host->IsWindowDestroyed(*event);
   }
@@ -612,6 +604,7 @@ class DesktopHost final : public Host {
       activeHost = nullptr;
     }
     beeper_.Stop();
+    clipboard_.Close();
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -651,6 +644,8 @@ class DesktopHost final : public Host {
   // present or a change of the screen's shape.
   const ScreenPixels* frame_ = nullptr;
   std::deque<SDL_Event> held_;  // read while sleeping, first in first out
+  DesktopClipboard clipboard_;
+  TextDrop drop_;  // the drop under way
   // Events held at once that make a burst (about 32 typed keys, each a press and
   // its text), whose memory is given back once all have been taken.
   static constexpr size_t BurstEvents = 64;

@@ -62,6 +62,9 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SDL otherwise asks compositors to stop drawing while the window is shown (KWin
+  // then turns compositing off for the whole desktop); a calculator needs nothing of it.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Without a display SDL would settle for its invisible "offscreen" driver, and
   // the Wayland library would complain on stderr first; neither helps a user.
   bool requested = HasEnv("SDL_VIDEODRIVER");

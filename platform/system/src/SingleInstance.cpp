@@ -201,6 +201,8 @@ std::string PrivateFolder() {
   if (state.program.empty()) return NoFolder("the program has no name to keep a private folder by");
   const std::string runtime = UserRuntimeFolder();
   if (runtime.empty()) return RecordedFolder();
+  if (access(runtime.c_str(), F_OK) != 0 && errno == ENOENT)
+    return NoFolder(runtime + " ($XDG_RUNTIME_DIR) does not exist");
   std::string folder = runtime + "/" + state.program;
   if ((mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
       !IsPrivateFolderOfOurs(folder, true)) {
