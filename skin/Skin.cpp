@@ -1,6 +1,7 @@
 #include "skin/Skin.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -91,10 +92,17 @@ bool Skin::LoadSkinImage(const Text& path) {
 }
 
 void Skin::TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp) {
+  RECT found[KeyCount];
+  FindKeyRects(decoded, decoded.width / 3, found);
+  TakeImage(decoded, stamp, found);
+}
+
+void Skin::TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp,
+                     const RECT (&found)[KeyCount]) {
   image.Swap(decoded);
   imageStamp = stamp;
   panelWidth = image.width / 3;
-  BuildKeyRects();
+  std::copy(std::begin(found), std::end(found), std::begin(keyRects));
 }
 
 void Skin::ReleaseImage() {

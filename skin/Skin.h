@@ -49,8 +49,10 @@ class Skin {
   // the caller to drop with ReleaseImage.
   bool LoadSkinImage(const Text& path);
   // The image becomes the decoded picture of the stamped file (decoded gets the one
-  // it replaces), and the key rectangles are built from it.
+  // it replaces), and the key rectangles are built from it, or are those already
+  // found in it with FindKeyRects.
   void TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp);
+  void TakeImage(SkinBitmap& decoded, const ImageFileStamp& stamp, const RECT (&found)[KeyCount]);
   // No image (panelWidth 0) and none kept; the key rectangles stay as they are.
   void ReleaseImage();
   // Display font from the display rectangle: its height in pixels, bold.

@@ -6,9 +6,7 @@ bool HasRect(const RECT& r) { return r.left != 0 || r.top != 0 || r.right != 0 |
 
 // A picture that decodes may still be no face: a re-saved file whose palette moved
 // has key map colours that name nothing, and taking it would leave no key working.
-ReloadOutcome JudgeKeyMap(const SkinBitmap& image) {
-  RECT rects[KeyCount];
-  FindKeyRects(image, image.width / 3, rects);
+ReloadOutcome JudgeKeyMap(const RECT (&rects)[KeyCount]) {
   const int display = ColorEntryOf('e');
   if (!HasRect(rects[display])) return ReloadOutcome::NoDisplay;
   for (int i = 0; i < KeyCount; ++i)
@@ -25,9 +23,11 @@ ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& pa
   if (!DecodeSkinFile(path, fresh, stamp) || !fresh.HasPixels() || fresh.width / 3 <= 0 ||
       fresh.height <= 0)
     return ReloadOutcome::Unreadable;
-  if (ReloadOutcome judged = JudgeKeyMap(fresh); judged != ReloadOutcome::Reloaded) return judged;
+  RECT rects[KeyCount];
+  FindKeyRects(fresh, fresh.width / 3, rects);
+  if (ReloadOutcome judged = JudgeKeyMap(rects); judged != ReloadOutcome::Reloaded) return judged;
 
-  skin.TakeImage(fresh, stamp);
+  skin.TakeImage(fresh, stamp, rects);
   RebuildFaceBackground(skin, face);
   skin.SetDisplayFontFromKeyMap();
   return ReloadOutcome::Reloaded;
