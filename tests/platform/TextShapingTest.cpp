@@ -46,7 +46,7 @@ TEST_F(TextShapingTest, GlyphsAndOrderAreHarfBuzzsInTheBidirectionalOrder) {
   LOGFONTW lf{};
   lf.lfHeight = -30;
   lf.lfWeight = FW_BOLD;
-  const FaceFile file = MatchFaceFile(KeyOf(lf), {});
+  const FaceChoice file = MatchFaceFile(KeyOf(lf), {});
   Face* face = OpenSizedFace(file, lf.lfHeight, 0);
   ASSERT_NE(face, nullptr);
   // A face for Arabic and Hebrew is the bundled default's (DejaVu Sans Bold has both).

@@ -145,7 +145,7 @@ struct Cache {
   bool fontconfigStarted = false;
   FT_Library freetype = nullptr;
   uint64_t generation = 1;
-  std::map<std::tuple<std::string, int, int>, FaceFile> files;  // family, weight, italic
+  std::map<std::tuple<std::string, int, int>, FaceChoice> files;  // family, weight, italic
   std::map<std::tuple<std::string, int, int>, std::unique_ptr<Face>> faces;  // path, index, size
   std::set<std::string> broken;  // face files that did not open as fonts in this run
 };
@@ -191,10 +191,10 @@ std::string RequestOf(const FaceKey& key) {
 
 namespace {
 
-FaceFile FileOf(const Fontconfig& fc, FcPattern* font) {
+FaceChoice FileOf(const Fontconfig& fc, FcPattern* font) {
   FcChar8* file = nullptr;
   int index = 0;
-  FaceFile found;
+  FaceChoice found;
   if (fc.patternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file) {
     found.path = reinterpret_cast<const char*>(file);
     if (fc.patternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
@@ -203,10 +203,10 @@ FaceFile FileOf(const Fontconfig& fc, FcPattern* font) {
 }
 
 // The best face file for the pattern that has not failed to open in this run.
-FaceFile BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
+FaceChoice BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
   const std::set<std::string>& broken = TheCache().broken;
   FcResult result = FcResultNoMatch;
-  FaceFile found;
+  FaceChoice found;
   if (FcPattern* match = fc.fontMatch(nullptr, pattern, &result)) {
     found = FileOf(fc, match);
     fc.patternDestroy(match);
@@ -214,10 +214,10 @@ FaceFile BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
   if (!broken.count(found.path)) return found;
   // The next choices, best first.
   FcFontSet* set = fc.fontSort(nullptr, pattern, FcTrue, nullptr, &result);
-  found = FaceFile{};
+  found = FaceChoice{};
   for (int i = 0; set && i < set->nfont && found.path.empty(); ++i) {
     found = FileOf(fc, set->fonts[i]);
-    if (broken.count(found.path)) found = FaceFile{};
+    if (broken.count(found.path)) found = FaceChoice{};
   }
   if (set) fc.fontSetDestroy(set);
   return found;
@@ -225,7 +225,7 @@ FaceFile BestUnbroken(const Fontconfig& fc, FcPattern* pattern) {
 
 }  // namespace
 
-FaceFile MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset) {
+FaceChoice MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset) {
   Cache& cache = TheCache();
   const auto& [family, weight, italic] = key;
   const Fontconfig* fc = LoadFontconfig();
@@ -252,31 +252,31 @@ FaceFile MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset)
   }
   fc->configSubstitute(nullptr, pattern, FcMatchPattern);
   fc->defaultSubstitute(pattern);
-  FaceFile found = BestUnbroken(*fc, pattern);
+  FaceChoice found = BestUnbroken(*fc, pattern);
   fc->patternDestroy(pattern);
   return found;
 }
 
 namespace {
 
-const FaceFile* FindFaceFile(const LOGFONTW& lf) {
+const FaceChoice* FindFaceFile(const LOGFONTW& lf) {
   Cache& cache = TheCache();
   const FaceKey key = KeyOf(lf);
   if (auto it = cache.files.find(key); it != cache.files.end()) return &it->second;
   const std::string request = RequestOf(key);
   if (FaceChoice remembered;
       RecallFaceChoice(request, &remembered) && !cache.broken.count(remembered.path))
-    return &cache.files.emplace(key, FaceFile{remembered.path, remembered.index}).first->second;
-  FaceFile found = MatchFaceFile(key, {});
+    return &cache.files.emplace(key, remembered).first->second;
+  FaceChoice found = MatchFaceFile(key, {});
   if (found.path.empty()) return nullptr;
-  RememberFaceChoice(request, FaceChoice{found.path, found.index});
+  RememberFaceChoice(request, found);
   return &cache.files.emplace(key, found).first->second;
 }
 
 // A face file that does not open as a font (cut, replaced, unreadable) is said once
 // and passed over for the rest of the run: the next choice takes its place, in the
 // font-file cache too.
-void PassOver(const LOGFONTW& lf, const FaceFile& file) {
+void PassOver(const LOGFONTW& lf, const FaceChoice& file) {
   Cache& cache = TheCache();
   if (cache.broken.insert(file.path).second)
     SayOnStderr(DeviceConfiguration().names.program,
@@ -288,7 +288,7 @@ void PassOver(const LOGFONTW& lf, const FaceFile& file) {
 constexpr FT_Pos Floor(FT_Pos value) { return value & -64; }
 constexpr FT_Pos Ceil(FT_Pos value) { return Floor(value + 63); }
 
-Face* OpenFace(const FaceFile& file, int size) {
+Face* OpenFace(const FaceChoice& file, int size) {
   Cache& cache = TheCache();
   auto key = std::make_tuple(file.path, file.index, size);
   if (auto it = cache.faces.find(key); it != cache.faces.end()) return it->second.get();
@@ -367,7 +367,7 @@ int DefaultFontSize(int dpi) { return (DefaultEmAt96Dpi * dpi + 48) / 96; }
 
 }  // namespace
 
-Face* OpenSizedFace(const FaceFile& file, LONG height, int dpi) {
+Face* OpenSizedFace(const FaceChoice& file, LONG height, int dpi) {
   int64_t size = height < 0 ? -int64_t(height) : height > 0 ? height : DefaultFontSize(dpi);
   size = std::clamp<int64_t>(size, 1, MaxFontSize);
   Face* face = OpenFace(file, int(size));
@@ -393,7 +393,7 @@ Face* FaceOf(FontObject& font) {
   if (font.face && font.generation == cache.generation && font.dpi == dpi) return font.face;
   Face* face = nullptr;
   for (int tries = 0; !face && tries < MaxFaceFileTries; ++tries) {
-    const FaceFile* file = FindFaceFile(font.logfont);
+    const FaceChoice* file = FindFaceFile(font.logfont);
     if (!file) return nullptr;
     face = OpenSizedFace(*file, height, dpi);
     if (!face && !cache.freetype) return nullptr;  // FreeType itself did not start

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/drawing/src/FontFileCache.h"
 #include "platform/Gdi.h"
 
 // A glyph as rendered at its face's size: its coverage bitmap and where that lies
@@ -44,11 +45,6 @@ struct Face {
   }
 };
 
-struct FaceFile {
-  std::string path;
-  int index = 0;
-};
-
 // What a font asks fontconfig for: family (lower case), OpenType weight, italic.
 using FaceKey = std::tuple<std::string, int, int>;
 
@@ -58,10 +54,10 @@ std::string RequestOf(const FaceKey& key);
 // fontconfig's best face file for the key that has every character of `charset`
 // (none: any), passing over files that did not open in this run; empty when
 // fontconfig is missing or has no such face.
-FaceFile MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset);
+FaceChoice MatchFaceFile(const FaceKey& key, const std::vector<char32_t>& charset);
 // The face of a file at the size a font's height gives (the rules atop Font.cpp);
 // null when the file does not open as a font.
-Face* OpenSizedFace(const FaceFile& file, LONG height, int dpi);
+Face* OpenSizedFace(const FaceChoice& file, LONG height, int dpi);
 // The glyph of an index (the face's missing-glyph box for 0); a glyph FreeType
 // cannot render is an empty one with no advance.
 const Glyph& GlyphOf(Face& face, FT_UInt index);

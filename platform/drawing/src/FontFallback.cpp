@@ -12,7 +12,7 @@ namespace {
 
 // What fontconfig gave for a character of a font's key in this run; an empty path
 // when no font has it.
-using FoundFaces = std::map<std::pair<FaceKey, char32_t>, FaceFile>;
+using FoundFaces = std::map<std::pair<FaceKey, char32_t>, FaceChoice>;
 
 FoundFaces& Found() {
   static FoundFaces* found = new FoundFaces;
@@ -37,20 +37,20 @@ void Resolve(const FaceKey& key, const std::vector<char32_t>& missing, LONG heig
     if (found.count({key, c})) continue;
     FaceChoice remembered;
     if (RecallFaceChoice(RequestFor(key, c), &remembered) &&
-        Has(OpenSizedFace({remembered.path, remembered.index}, height, dpi), c))
-      found[{key, c}] = FaceFile{remembered.path, remembered.index};
+        Has(OpenSizedFace(remembered, height, dpi), c))
+      found[{key, c}] = remembered;
     else
       asked.push_back(c);
   }
   if (asked.empty()) return;
-  const FaceFile forAll = MatchFaceFile(key, asked);
+  const FaceChoice forAll = MatchFaceFile(key, asked);
   std::vector<std::pair<std::string, FaceChoice>> learnt;
   for (char32_t c : asked) {
-    FaceFile file = forAll;
+    FaceChoice file = forAll;
     if (!Has(OpenSizedFace(file, height, dpi), c)) file = MatchFaceFile(key, {c});
-    if (!Has(OpenSizedFace(file, height, dpi), c)) file = FaceFile{};
+    if (!Has(OpenSizedFace(file, height, dpi), c)) file = FaceChoice{};
     found[{key, c}] = file;
-    if (!file.path.empty()) learnt.push_back({RequestFor(key, c), {file.path, file.index}});
+    if (!file.path.empty()) learnt.push_back({RequestFor(key, c), file});
   }
   RememberFaceChoices(learnt);
 }
@@ -70,12 +70,12 @@ std::vector<Face*> FacesForText(Face& face, const LOGFONTW& lf, int dpi,
   Resolve(key, missing, lf.lfHeight, dpi);
   for (size_t i = 0; i < points.size(); ++i) {
     if (Has(&face, points[i])) continue;
-    FaceFile& file = Found()[{key, points[i]}];
+    FaceChoice& file = Found()[{key, points[i]}];
     if (file.path.empty()) continue;
     if (Face* other = OpenSizedFace(file, lf.lfHeight, dpi))
       faces[i] = other;
     else
-      file = FaceFile{};  // gone or broken since: the box, without asking again
+      file = FaceChoice{};  // gone or broken since: the box, without asking again
   }
   return faces;
 }

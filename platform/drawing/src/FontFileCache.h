@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+// A face file and the index of the face in it: what fontconfig chose, and what a
+// font opens.
 struct FaceChoice {
   std::string path;
   int index = 0;
