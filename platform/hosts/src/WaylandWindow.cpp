@@ -1,0 +1,288 @@
+#include "platform/hosts/src/WaylandWindow.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/src/StderrLine.h"
+#include "platform/DeviceConfig.h"
+
+namespace {
+
+// The versions whose requests and events this window uses: the surface's buffer
+// scale came with 3, the keyboard's repeat with the seat's 4, the output's scale
+// with 2, drops with the data device's 3.
+constexpr uint32_t CompositorVersion = 4, SeatVersion = 5, OutputVersion = 2,
+                   DataDeviceVersion = 3;
+// A compositor places a new window at once; the start does not wait longer on one
+// that does not.
+constexpr int PlaceMs = 2000;
+
+WaylandWindow* openWindow = nullptr;  // for libdecor's errors, which name no window
+
+template <typename... Args>
+void Ignored(void*, Args...) {}
+
+void PushWindowEvent(Uint8 what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  event.window.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&event);
+}
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+libdecor_interface DecorInterface{};
+libdecor_frame_interface FrameInterface{};
+
+}  // namespace
+
+const wl_registry_listener WaylandWindow::RegistryListener{Global, Ignored};
+const wl_output_listener WaylandWindow::OutputListener{Ignored,     OutputMode, Ignored,
+                                                       OutputScale, Ignored,    Ignored};
+
+std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
+  std::unique_ptr<WaylandWindow> window(new WaylandWindow);
+  WaylandClient& wl = window->wl_;
+  if (!wl.Open() || !window->decor_.Open()) return nullptr;
+  window->display_ = wl.connect(nullptr);
+  if (!window->display_) return nullptr;
+  window->registry_ = wl.GetRegistry(window->display_);
+  if (!window->registry_) return nullptr;
+  wl.Listen(window->registry_, RegistryListener, window.get());
+  // The globals, then what binding the outputs and the seat told.
+  if (wl.roundtrip(window->display_) < 0 || wl.roundtrip(window->display_) < 0) return nullptr;
+  if (!window->compositor_ || !window->shm_ || !window->seatGlobal_) return nullptr;
+  window->wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return window->wake_ >= 0 ? std::move(window) : nullptr;
+}
+
+WaylandWindow::~WaylandWindow() {
+  if (openWindow == this) openWindow = nullptr;
+  pixels_.reset();
+  if (frame_) decor_.frameUnref(frame_);
+  if (surface_) wl_.Destroy(surface_, WL_SURFACE_DESTROY);
+  if (context_) decor_.unref(context_);
+  selection_.reset();
+  seat_.reset();
+  if (dataManager_) wl_.destroy(dataManager_);
+  if (seatGlobal_) wl_.destroy(seatGlobal_);
+  for (const Output& output : outputs_) wl_.destroy(output.proxy);
+  if (shm_) wl_.destroy(shm_);
+  if (compositor_) wl_.destroy(compositor_);
+  if (registry_) wl_.destroy(registry_);
+  if (display_) {
+    wl_.flush(display_);
+    wl_.disconnect(display_);
+  }
+  if (wake_ >= 0) close(wake_);
+}
+
+void WaylandWindow::Global(void* data, wl_registry*, uint32_t name, const char* interface,
+                           uint32_t version) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  const WaylandClient& wl = self->wl_;
+  auto bind = [&](const wl_interface* type, uint32_t most) {
+    return wl.Bind(self->registry_, name, type, std::min(version, most));
+  };
+  if (!self->compositor_ && std::strcmp(interface, "wl_compositor") == 0) {
+    self->compositor_ = bind(wl.compositorInterface, CompositorVersion);
+  } else if (!self->shm_ && std::strcmp(interface, "wl_shm") == 0) {
+    self->shm_ = bind(wl.shmInterface, 1);
+  } else if (!self->seatGlobal_ && std::strcmp(interface, "wl_seat") == 0) {
+    self->seatGlobal_ = bind(wl.seatInterface, SeatVersion);
+  } else if (!self->dataManager_ && std::strcmp(interface, "wl_data_device_manager") == 0) {
+    self->dataManager_ = bind(wl.dataDeviceManagerInterface, DataDeviceVersion);
+  } else if (std::strcmp(interface, "wl_output") == 0) {
+    if (wl_proxy* output = bind(wl.outputInterface, OutputVersion)) {
+      self->outputs_.push_back({output});
+      wl.Listen(output, OutputListener, self);
+    }
+  }
+}
+
+WaylandWindow::Output* WaylandWindow::FindOutput(wl_output* output) {
+  auto* proxy = reinterpret_cast<wl_proxy*>(output);
+  for (Output& known : outputs_)
+    if (known.proxy == proxy) return &known;
+  return nullptr;
+}
+
+void WaylandWindow::OutputMode(void* data, wl_output* output, uint32_t flags, int32_t width,
+                               int32_t height, int32_t) {
+  Output* known = static_cast<WaylandWindow*>(data)->FindOutput(output);
+  if (!known || !(flags & WL_OUTPUT_MODE_CURRENT)) return;
+  known->width = width;
+  known->height = height;
+}
+
+void WaylandWindow::OutputScale(void* data, wl_output* output, int32_t factor) {
+  if (Output* known = static_cast<WaylandWindow*>(data)->FindOutput(output))
+    known->scale = std::max(1, factor);
+}
+
+std::optional<SDL_Rect> WaylandWindow::OutputArea() const {
+  if (outputs_.empty() || outputs_[0].width <= 0 || outputs_[0].height <= 0) return std::nullopt;
+  const Output& first = outputs_[0];
+  return SDL_Rect{0, 0, first.width / first.scale, first.height / first.scale};
+}
+
+// The largest scale of the outputs, as a window may be shown on any of them.
+int WaylandWindow::BufferScale() const {
+  int scale = 1;
+  for (const Output& output : outputs_) scale = std::max(scale, output.scale);
+  return scale;
+}
+
+bool WaylandWindow::Open(const std::string& title, const std::string& appId, int width,
+                         int height) {
+  seat_ = std::make_unique<WaylandSeat>(wl_, seatGlobal_, compositor_, shm_);
+  seatGlobal_ = nullptr;  // the seat's now
+  if (dataManager_) {
+    selection_ = std::make_unique<WaylandSelection>(wl_, display_, dataManager_, *seat_);
+    dataManager_ = nullptr;
+  }
+  surface_ = wl_.Request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wl_.surfaceInterface, nullptr);
+  if (!surface_) return false;
+  seat_->Follow(surface_);
+  if (selection_) selection_->Follow(surface_);
+  pixels_ = std::make_unique<WaylandSurface>(wl_, display_, surface_, shm_);
+  openWindow = this;
+  DecorInterface.error = DecorError;
+  FrameInterface.configure = Configure;
+  FrameInterface.close = Closed;
+  FrameInterface.commit = CommitAsked;
+  FrameInterface.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+  context_ = decor_.create(display_, &DecorInterface);
+  frame_ = context_ ? decor_.decorate(context_, reinterpret_cast<wl_surface*>(surface_),
+                                      &FrameInterface, this)
+                    : nullptr;
+  if (!frame_) return false;
+  width_ = width;
+  height_ = height;
+  decor_.setAppId(frame_, appId.c_str());
+  decor_.setTitle(frame_, title.c_str());
+  decor_.unsetCapabilities(frame_, libdecor_capabilities(LIBDECOR_ACTION_RESIZE |
+                                                         LIBDECOR_ACTION_FULLSCREEN));
+  decor_.setMinContentSize(frame_, width, height);
+  decor_.setMaxContentSize(frame_, width, height);
+  decor_.map(frame_);
+  const int64_t deadline = NowMs() + PlaceMs;
+  while (!configured_ && !broken_) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0 || !Dispatch(int(left))) break;
+  }
+  return configured_;
+}
+
+void WaylandWindow::SetTitle(const std::string& title) {
+  if (frame_) decor_.setTitle(frame_, title.c_str());
+}
+
+void WaylandWindow::Resize(int width, int height) {
+  if (!frame_ || (width == width_ && height == height_)) return;
+  width_ = width;
+  height_ = height;
+  // The limits first: the frame refuses a size outside them.
+  decor_.setMinContentSize(frame_, width, height);
+  decor_.setMaxContentSize(frame_, width, height);
+  CommitSize(nullptr);
+}
+
+void WaylandWindow::CommitSize(libdecor_configuration* configuration) {
+  libdecor_state* state = decor_.stateNew(width_, height_);
+  decor_.commit(frame_, state, configuration);
+  decor_.stateFree(state);
+}
+
+void WaylandWindow::Present(const ScreenPixels& screen) {
+  if (!configured_ || broken_ || screen.width <= 0) return;
+  pixels_->Present(screen, std::max(1, width_ / screen.width), BufferScale());
+}
+
+// The window keeps its size whatever the compositor suggests: the device's screen
+// has one.
+void WaylandWindow::Configure(libdecor_frame*, libdecor_configuration* configuration,
+                              void* data) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  self->CommitSize(configuration);
+  // The frame drawn for the new state (focused or not, say) shows with the next
+  // commit of the window's surface, which the first frame makes.
+  if (self->configured_) self->wl_.Request(self->surface_, WL_SURFACE_COMMIT, nullptr);
+  self->configured_ = true;
+}
+
+void WaylandWindow::Closed(libdecor_frame*, void*) { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }
+
+void WaylandWindow::CommitAsked(libdecor_frame*, void* data) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  self->wl_.Request(self->surface_, WL_SURFACE_COMMIT, nullptr);
+}
+
+void WaylandWindow::DecorError(libdecor*, libdecor_error, const char* message) {
+  SayOnStderr(DeviceConfiguration().names.program, "the window's frame failed: %s\n", message);
+  if (openWindow) openWindow->Broke();
+}
+
+bool WaylandWindow::Broke() {
+  if (!broken_) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  broken_ = true;
+  return false;
+}
+
+void WaylandWindow::Wait(int timeoutMs) {
+  // SIGTERM and SIGINT reach SDL's handlers only during the wait itself, so one that
+  // came just before it is not slept through: SDL queues its quit at the next pump.
+  sigset_t endings, before;
+  sigemptyset(&endings);
+  sigaddset(&endings, SIGTERM);
+  sigaddset(&endings, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &endings, &before);
+  SDL_PumpEvents();
+  const bool waiting = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  Dispatch(waiting ? 0 : timeoutMs);
+}
+
+bool WaylandWindow::Dispatch(int timeoutMs) {
+  if (broken_) return false;
+  while (wl_.prepareRead(display_) != 0)
+    if (wl_.dispatchPending(display_) < 0) return Broke();
+  if (wl_.flush(display_) < 0 && errno != EAGAIN) {
+    wl_.cancelRead(display_);
+    return Broke();
+  }
+  pollfd ready[] = {{wl_.getFd(display_), POLLIN, 0},
+                    {seat_ ? seat_->RepeatFd() : -1, POLLIN, 0},
+                    {wake_, POLLIN, 0}};
+  timespec limit{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
+  sigset_t during;
+  pthread_sigmask(SIG_SETMASK, nullptr, &during);
+  sigdelset(&during, SIGTERM);
+  sigdelset(&during, SIGINT);
+  const int polled = ppoll(ready, 3, timeoutMs < 0 ? nullptr : &limit, &during);
+  if (polled > 0 && (ready[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (wl_.readEvents(display_) < 0) return Broke();
+  } else {
+    wl_.cancelRead(display_);
+  }
+  if (wl_.dispatchPending(display_) < 0) return Broke();
+  if (polled > 0 && (ready[1].revents & POLLIN)) seat_->Repeat();
+  if (polled > 0 && (ready[2].revents & POLLIN)) {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t drained = read(wake_, &count, sizeof count);
+  }
+  wl_.flush(display_);
+  return true;
+}
