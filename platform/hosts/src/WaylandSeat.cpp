@@ -51,9 +51,7 @@ const wl_pointer_listener WaylandSeat::PointerListener{
     PointerEnter, PointerLeave, Motion,  Button,  Ignored,
     Ignored,      Ignored,      Ignored, Ignored, Ignored};
 
-WaylandSeat::WaylandSeat(const WaylandClient& wl, wl_proxy* seat, wl_proxy* compositor,
-                         wl_proxy* shm)
-    : wl_(wl), seat_(seat), compositor_(compositor), shm_(shm) {
+WaylandSeat::WaylandSeat(const WaylandClient& wl, wl_proxy* seat) : wl_(wl), seat_(seat) {
   xkbOpen_ = xkb_.Open();
   if (xkbOpen_) context_ = xkb_.contextNew(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
   repeatTimer_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -304,6 +302,7 @@ void WaylandSeat::Button(void* data, wl_pointer*, uint32_t serial, uint32_t, uin
 // The theme's arrow, as other programs show it: the theme and size the desktop sets
 // for every client in XCURSOR_THEME and XCURSOR_SIZE.
 void WaylandSeat::ShowCursor(uint32_t serial) {
+  if (!shm_ || !compositor_) return;
   if (!cursorTheme_ && cursorLibrary_.Open()) {
     const char* size = std::getenv("XCURSOR_SIZE");
     const int pixels = size && std::atoi(size) > 0 ? std::atoi(size) : DefaultCursorSize;

@@ -16,13 +16,18 @@
 
 class WaylandSeat {
  public:
-  WaylandSeat(const WaylandClient& wl, wl_proxy* seat, wl_proxy* compositor, wl_proxy* shm);
+  WaylandSeat(const WaylandClient& wl, wl_proxy* seat);
   WaylandSeat(const WaylandSeat&) = delete;
   WaylandSeat& operator=(const WaylandSeat&) = delete;
   ~WaylandSeat();
 
-  // Input is taken only for this surface (libdecor's frame has surfaces of its own).
-  void Follow(wl_proxy* surface) { window_ = surface; }
+  // Input is taken only for the window's surface (libdecor's frame has surfaces of its
+  // own); the pointer's picture is made through the compositor and shared memory.
+  void Follow(wl_proxy* surface, wl_proxy* compositor, wl_proxy* shm) {
+    window_ = surface;
+    compositor_ = compositor;
+    shm_ = shm;
+  }
   wl_proxy* Seat() const { return seat_; }
   // Readable when the held key is due to repeat.
   int RepeatFd() const { return repeatTimer_; }
@@ -70,8 +75,8 @@ class WaylandSeat {
   CursorLibrary cursorLibrary_;
   bool xkbOpen_ = false;
   wl_proxy* seat_;
-  wl_proxy* compositor_;
-  wl_proxy* shm_;
+  wl_proxy* compositor_ = nullptr;
+  wl_proxy* shm_ = nullptr;
   wl_proxy* window_ = nullptr;
   wl_proxy* keyboard_ = nullptr;
   wl_proxy* pointerDevice_ = nullptr;

@@ -167,14 +167,22 @@ std::optional<std::string> WaylandSelection::Read() {
 
 bool WaylandSelection::Offer(const std::string& utf8) {
   if (!device_) return false;
+  // A compositor takes one selection per input event: a second set within the same
+  // one (emptying the clipboard, then filling it) changes what the first offers.
+  const uint32_t serial = seat_.LastSerial();
+  if (source_ && serial == sourceSerial_) {
+    text_ = utf8;
+    return true;
+  }
   wl_proxy* source = wl_.Request(manager_, WL_DATA_DEVICE_MANAGER_CREATE_DATA_SOURCE,
                                  wl_.dataSourceInterface, nullptr);
   if (!source) return false;
   wl_.Listen(source, SourceListener, this);
   for (const char* type : TextTypes) wl_.Request(source, WL_DATA_SOURCE_OFFER, nullptr, type);
-  wl_.Request(device_, WL_DATA_DEVICE_SET_SELECTION, nullptr, source, seat_.LastSerial());
+  wl_.Request(device_, WL_DATA_DEVICE_SET_SELECTION, nullptr, source, serial);
   if (source_) wl_.Destroy(source_, WL_DATA_SOURCE_DESTROY);
   source_ = source;
+  sourceSerial_ = serial;
   text_ = utf8;
   wl_.flush(display_);
   return true;

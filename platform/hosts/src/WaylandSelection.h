@@ -63,5 +63,6 @@ class WaylandSelection {
   Offered* selection_ = nullptr;                   // the clipboard's, another client's
   Offered* dragged_ = nullptr;                     // over the window now
   wl_proxy* source_ = nullptr;                     // the clipboard while it is ours
+  uint32_t sourceSerial_ = 0;                      // the input event it was set in
   std::string text_;                               // what source_ offers
 };

@@ -63,7 +63,12 @@ std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   wl.Listen(window->registry_, RegistryListener, window.get());
   // The globals, then what binding the outputs and the seat told.
   if (wl.roundtrip(window->display_) < 0 || wl.roundtrip(window->display_) < 0) return nullptr;
-  if (!window->compositor_ || !window->shm_ || !window->seatGlobal_) return nullptr;
+  if (!window->compositor_ || !window->shm_ || !window->seat_) return nullptr;
+  if (window->dataManager_) {
+    window->selection_ =
+        std::make_unique<WaylandSelection>(wl, window->display_, window->dataManager_, *window->seat_);
+    window->dataManager_ = nullptr;  // the selection's now
+  }
   window->wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   return window->wake_ >= 0 ? std::move(window) : nullptr;
 }
@@ -77,7 +82,6 @@ WaylandWindow::~WaylandWindow() {
   selection_.reset();
   seat_.reset();
   if (dataManager_) wl_.destroy(dataManager_);
-  if (seatGlobal_) wl_.destroy(seatGlobal_);
   for (const Output& output : outputs_) wl_.destroy(output.proxy);
   if (shm_) wl_.destroy(shm_);
   if (compositor_) wl_.destroy(compositor_);
@@ -100,8 +104,10 @@ void WaylandWindow::Global(void* data, wl_registry*, uint32_t name, const char* 
     self->compositor_ = bind(wl.compositorInterface, CompositorVersion);
   } else if (!self->shm_ && std::strcmp(interface, "wl_shm") == 0) {
     self->shm_ = bind(wl.shmInterface, 1);
-  } else if (!self->seatGlobal_ && std::strcmp(interface, "wl_seat") == 0) {
-    self->seatGlobal_ = bind(wl.seatInterface, SeatVersion);
+  } else if (!self->seat_ && std::strcmp(interface, "wl_seat") == 0) {
+    // Its capabilities follow at once: it listens from the start.
+    if (wl_proxy* seat = bind(wl.seatInterface, SeatVersion))
+      self->seat_ = std::make_unique<WaylandSeat>(wl, seat);
   } else if (!self->dataManager_ && std::strcmp(interface, "wl_data_device_manager") == 0) {
     self->dataManager_ = bind(wl.dataDeviceManagerInterface, DataDeviceVersion);
   } else if (std::strcmp(interface, "wl_output") == 0) {
@@ -147,15 +153,9 @@ int WaylandWindow::BufferScale() const {
 
 bool WaylandWindow::Open(const std::string& title, const std::string& appId, int width,
                          int height) {
-  seat_ = std::make_unique<WaylandSeat>(wl_, seatGlobal_, compositor_, shm_);
-  seatGlobal_ = nullptr;  // the seat's now
-  if (dataManager_) {
-    selection_ = std::make_unique<WaylandSelection>(wl_, display_, dataManager_, *seat_);
-    dataManager_ = nullptr;
-  }
   surface_ = wl_.Request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wl_.surfaceInterface, nullptr);
   if (!surface_) return false;
-  seat_->Follow(surface_);
+  seat_->Follow(surface_, compositor_, shm_);
   if (selection_) selection_->Follow(surface_);
   pixels_ = std::make_unique<WaylandSurface>(wl_, display_, surface_, shm_);
   openWindow = this;

@@ -86,7 +86,6 @@ class WaylandWindow {
   wl_proxy* registry_ = nullptr;
   wl_proxy* compositor_ = nullptr;
   wl_proxy* shm_ = nullptr;
-  wl_proxy* seatGlobal_ = nullptr;
   wl_proxy* dataManager_ = nullptr;
   std::vector<Output> outputs_;
   std::unique_ptr<WaylandSeat> seat_;
