@@ -429,6 +429,54 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   Forget(program);
 }
 
+// Weston draws no frames: the window's own bar moves it, and its button closes it as
+// the window's close does (the state is saved, the exit is clean).
+TEST_F(Weston, TheNativeWindowsBarMovesItAndItsButtonClosesIt) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  auto origin = WaitForScreen(portrait);
+  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  // Towards the middle of the output, so that the face stays whole in it.
+  constexpr int Bar = 24;
+  const int DragX = origin->first > OutputWidth / 4 ? -40 : 40;
+  const int DragY = origin->second > OutputHeight / 8 ? -30 : 30;
+  const int barY = origin->second - Bar / 2;
+  PointerTo(origin->first + 60, barY,
+            {"mousedown", "1", "sleep", "0.2", "mousemove_relative", "--sync", std::to_string(DragX),
+             std::to_string(DragY), "sleep", "0.2", "mouseup", "1"});
+  auto moved = WaitForScreen(portrait);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->first - origin->first, DragX);
+  EXPECT_EQ(moved->second - origin->second, DragY);
+  PointerTo(moved->first + portrait.width * Zoom - Bar / 2, moved->second - Bar / 2, {"click", "1"});
+  Finished closed = Wait(program, 3s);
+  Forget(program);
+  EXPECT_EQ(closed.status, 0) << Read(log).substr(0, 2000);
+}
+
+// The window's pixels need no OpenGL: none of EGL, a GL library or a Mesa driver is
+// mapped (SDL links libgbm and libdecor, which stay idle), nor the cairo and GLib of
+// libdecor's plugin.
+TEST_F(Weston, TheNativeWindowMapsNoGraphicsStack) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitForScreen(portrait)) << Read(log).substr(0, 2000);
+  const std::string maps = Read("/proc/" + std::to_string(program) + "/maps");
+  ASSERT_NE(maps.find("libwayland-client"), std::string::npos);
+  for (const char* library :
+       {"libEGL", "libGL", "libLLVM", "_dri.so", "libcairo", "libglib-2.0", "libdecor-cairo"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  kill(program, SIGTERM);
+  EXPECT_EQ(Wait(program, 3s).status, 0);
+  Forget(program);
+}
+
 // Which display the program takes, and what it does when the compositor has no seat
 // or the socket is no compositor's (one that closes each connection at once, one
 // that never answers, an X server's): SDL's Wayland driver would crash or wait for

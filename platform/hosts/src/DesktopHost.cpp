@@ -236,7 +236,7 @@ class DesktopHost final : public Host {
                                      deviceWidth_ * zoom_, deviceHeight_ * zoom_)) {
       SayOnStderr(config.names.program,
                   "cannot open a window: the Wayland compositor offers no window to this "
-                  "program, or libdecor is missing\n");
+                  "program\n");
       return false;
     }
     clipboard_.UseWayland(wayland_.get());

@@ -258,7 +258,7 @@ void WaylandSeat::PointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surf
   auto* self = static_cast<WaylandSeat*>(data);
   self->pointerInside_ = reinterpret_cast<wl_proxy*>(surface) == self->window_;
   if (!self->pointerInside_) return;
-  self->pointerAt_ = {Points(x), Points(y)};
+  self->pointerAt_ = {Points(x), Points(y) - self->top_};
   self->ShowCursor(serial);
 }
 
@@ -270,7 +270,7 @@ void WaylandSeat::PointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* su
 void WaylandSeat::Motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
   auto* self = static_cast<WaylandSeat*>(data);
   if (!self->pointerInside_) return;
-  self->pointerAt_ = {Points(x), Points(y)};
+  self->pointerAt_ = {Points(x), Points(y) - self->top_};
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
   event.motion.x = self->pointerAt_.x;
@@ -282,13 +282,21 @@ void WaylandSeat::Button(void* data, wl_pointer*, uint32_t serial, uint32_t, uin
                          uint32_t state) {
   auto* self = static_cast<WaylandSeat*>(data);
   if (!self->pointerInside_) return;
+  const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
+  if (pressed) {
+    self->lastSerial_ = serial;
+    self->pressedOnFrame_ = self->pointerAt_.y < 0;
+  }
+  // A release goes where its press went.
+  if (self->pressedOnFrame_) {
+    if (self->framePress_) self->framePress_(self->pointerAt_.x, button, pressed, serial);
+    return;
+  }
   const Uint8 which = button == BTN_LEFT     ? SDL_BUTTON_LEFT
                       : button == BTN_MIDDLE ? SDL_BUTTON_MIDDLE
                       : button == BTN_RIGHT  ? SDL_BUTTON_RIGHT
                                              : 0;
   if (!which) return;
-  const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-  if (pressed) self->lastSerial_ = serial;
   SDL_Event event{};
   event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   event.button.button = which;

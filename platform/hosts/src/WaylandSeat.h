@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/hosts/src/WaylandClient.h"
@@ -28,7 +29,16 @@ class WaylandSeat {
     compositor_ = compositor;
     shm_ = shm;
   }
+  // A press or release on the window's own title bar, the top points of the surface:
+  // x in points, the kernel's button code. Nothing there reaches the program, and the
+  // positions it gets are below the bar.
+  using FramePress = std::function<void(int x, uint32_t button, bool pressed, uint32_t serial)>;
+  void UseFrame(int top, FramePress press) {
+    top_ = top;
+    framePress_ = std::move(press);
+  }
   wl_proxy* Seat() const { return seat_; }
+  bool Focused() const { return focused_; }
   // Readable when the held key is due to repeat.
   int RepeatFd() const { return repeatTimer_; }
   // After RepeatFd turned readable: the held key once more. A program that was busy
@@ -89,6 +99,9 @@ class WaylandSeat {
   uint32_t lastSerial_ = 0;
   bool focused_ = false;
   bool pointerInside_ = false;
+  bool pressedOnFrame_ = false;  // the button held went down on the title bar
+  int top_ = 0;
+  FramePress framePress_;
   SDL_Point pointerAt_{0, 0};
   wl_cursor_theme* cursorTheme_ = nullptr;
   wl_proxy* cursorSurface_ = nullptr;

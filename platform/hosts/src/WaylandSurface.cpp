@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/hosts/src/ScaledScreen.h"
+#include "platform/hosts/src/WaylandFrame.h"
 
 WaylandSurface::~WaylandSurface() {
   for (wl_proxy* buffer : busy_) wl_.Destroy(buffer, WL_BUFFER_DESTROY);
@@ -18,11 +19,13 @@ void WaylandSurface::Released(void* data, wl_buffer* buffer) {
   self->wl_.Destroy(proxy, WL_BUFFER_DESTROY);
 }
 
-bool WaylandSurface::Present(const ScreenPixels& screen, int zoom, int bufferScale) {
+bool WaylandSurface::Present(const ScreenPixels& screen, int zoom, int bufferScale, int top,
+                             bool active) {
   const int width = screen.width, height = screen.height;
   const int scale = zoom * bufferScale;
   if (width <= 0 || height <= 0 || zoom <= 0 || bufferScale <= 0) return false;
-  const int shownWidth = width * scale, shownHeight = height * scale;
+  const int barHeight = top * bufferScale;
+  const int shownWidth = width * scale, shownHeight = height * scale + barHeight;
   const int stride = shownWidth * 4;
   const size_t size = size_t(stride) * size_t(shownHeight);
   // A buffer per frame: the face changes at a key's pace, and a buffer the
@@ -36,7 +39,11 @@ bool WaylandSurface::Present(const ScreenPixels& screen, int zoom, int bufferSca
     close(fd);
     return false;
   }
-  DrawScaled(screen, RECT{0, 0, width, height}, scale, static_cast<uint8_t*>(mapped),
+  auto* picture = static_cast<uint8_t*>(mapped);
+  if (barHeight > 0)
+    WaylandFrame::Paint(reinterpret_cast<uint32_t*>(picture), size_t(shownWidth), shownWidth,
+                        barHeight, bufferScale, active);
+  DrawScaled(screen, RECT{0, 0, width, height}, scale, picture + size_t(barHeight) * size_t(stride),
              size_t(stride), 0);
   munmap(mapped, size);
   wl_proxy* pool =

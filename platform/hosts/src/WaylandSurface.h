@@ -16,8 +16,9 @@ class WaylandSurface {
   ~WaylandSurface();
 
   // Shows the screen, each pixel as a block of zoom x zoom points, on an output of
-  // bufferScale pixels a point; commits the surface. False when no buffer could be made.
-  bool Present(const ScreenPixels& screen, int zoom, int bufferScale);
+  // bufferScale pixels a point, below a title bar top points high (none for 0; the
+  // bar looks active or not); commits the surface. False when no buffer could be made.
+  bool Present(const ScreenPixels& screen, int zoom, int bufferScale, int top, bool active);
 
  private:
   static void Released(void* data, wl_buffer* buffer);

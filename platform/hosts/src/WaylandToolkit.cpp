@@ -18,19 +18,6 @@ std::pair<Pointer*, const char*> Call(Pointer& pointer, const char* name) {
 
 }  // namespace
 
-bool DecorLibrary::Open() {
-  return FindAll(library_, "libdecor-0.so.0", Call(create, "libdecor_new"),
-                 Call(unref, "libdecor_unref"), Call(dispatch, "libdecor_dispatch"),
-                 Call(decorate, "libdecor_decorate"), Call(frameUnref, "libdecor_frame_unref"),
-                 Call(setTitle, "libdecor_frame_set_title"),
-                 Call(setAppId, "libdecor_frame_set_app_id"),
-                 Call(unsetCapabilities, "libdecor_frame_unset_capabilities"),
-                 Call(setMinContentSize, "libdecor_frame_set_min_content_size"),
-                 Call(setMaxContentSize, "libdecor_frame_set_max_content_size"),
-                 Call(commit, "libdecor_frame_commit"), Call(map, "libdecor_frame_map"),
-                 Call(stateNew, "libdecor_state_new"), Call(stateFree, "libdecor_state_free"));
-}
-
 bool XkbLibrary::Open() {
   return FindAll(library_, "libxkbcommon.so.0", Call(contextNew, "xkb_context_new"),
                  Call(contextUnref, "xkb_context_unref"),

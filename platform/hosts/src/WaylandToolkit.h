@@ -1,38 +1,14 @@
 // The libraries a Wayland window of our own needs beside libwayland-client, opened
-// at run time like it: libdecor (the window's frame: the compositor's decorations
-// where it draws them, the plugin's where the client must), xkbcommon (the
-// compositor's keymap) and libwayland-cursor (the pointer's picture).
+// at run time like it: xkbcommon (the compositor's keymap) and libwayland-cursor
+// (the pointer's picture).
 #pragma once
 
-#include <libdecor.h>
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <optional>
 
 #include "platform/core/src/RuntimeLibrary.h"
-
-struct DecorLibrary {
-  decltype(&libdecor_new) create = nullptr;
-  decltype(&libdecor_unref) unref = nullptr;
-  decltype(&libdecor_dispatch) dispatch = nullptr;
-  decltype(&libdecor_decorate) decorate = nullptr;
-  decltype(&libdecor_frame_unref) frameUnref = nullptr;
-  decltype(&libdecor_frame_set_title) setTitle = nullptr;
-  decltype(&libdecor_frame_set_app_id) setAppId = nullptr;
-  decltype(&libdecor_frame_unset_capabilities) unsetCapabilities = nullptr;
-  decltype(&libdecor_frame_set_min_content_size) setMinContentSize = nullptr;
-  decltype(&libdecor_frame_set_max_content_size) setMaxContentSize = nullptr;
-  decltype(&libdecor_frame_commit) commit = nullptr;
-  decltype(&libdecor_frame_map) map = nullptr;
-  decltype(&libdecor_state_new) stateNew = nullptr;
-  decltype(&libdecor_state_free) stateFree = nullptr;
-
-  bool Open();
-
- private:
-  std::optional<RuntimeLibrary> library_;
-};
 
 struct XkbLibrary {
   decltype(&xkb_context_new) contextNew = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/hosts/src/WaylandWindow.h"
 
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
+#include "platform/hosts/src/WaylandFrame.h"
 
 namespace {
 
@@ -23,8 +25,6 @@ constexpr uint32_t CompositorVersion = 4, SeatVersion = 5, OutputVersion = 2,
 // A compositor places a new window at once; the start does not wait longer on one
 // that does not.
 constexpr int PlaceMs = 2000;
-
-WaylandWindow* openWindow = nullptr;  // for libdecor's errors, which name no window
 
 template <typename... Args>
 void Ignored(void*, Args...) {}
@@ -43,19 +43,20 @@ int64_t NowMs() {
   return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-libdecor_interface DecorInterface{};
-libdecor_frame_interface FrameInterface{};
-
 }  // namespace
 
 const wl_registry_listener WaylandWindow::RegistryListener{Global, Ignored};
+const XdgWmBaseListener WaylandWindow::ShellListener{Ping};
+const XdgSurfaceListener WaylandWindow::SurfaceListener{SurfaceConfigure};
+const XdgToplevelListener WaylandWindow::ToplevelListener{ToplevelConfigure, ToplevelClose};
+const XdgToplevelDecorationListener WaylandWindow::DecorationListener{DecorationConfigure};
 const wl_output_listener WaylandWindow::OutputListener{Ignored,     OutputMode, Ignored,
                                                        OutputScale, Ignored,    Ignored};
 
 std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   std::unique_ptr<WaylandWindow> window(new WaylandWindow);
   WaylandClient& wl = window->wl_;
-  if (!wl.Open() || !window->decor_.Open()) return nullptr;
+  if (!wl.Open()) return nullptr;
   window->display_ = wl.connect(nullptr);
   if (!window->display_) return nullptr;
   window->registry_ = wl.GetRegistry(window->display_);
@@ -63,7 +64,7 @@ std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   wl.Listen(window->registry_, RegistryListener, window.get());
   // The globals, then what binding the outputs and the seat told.
   if (wl.roundtrip(window->display_) < 0 || wl.roundtrip(window->display_) < 0) return nullptr;
-  if (!window->compositor_ || !window->shm_ || !window->seat_) return nullptr;
+  if (!window->compositor_ || !window->shm_ || !window->seat_ || !window->shell_) return nullptr;
   if (window->dataManager_) {
     window->selection_ =
         std::make_unique<WaylandSelection>(wl, window->display_, window->dataManager_, *window->seat_);
@@ -74,11 +75,13 @@ std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
 }
 
 WaylandWindow::~WaylandWindow() {
-  if (openWindow == this) openWindow = nullptr;
   pixels_.reset();
-  if (frame_) decor_.frameUnref(frame_);
+  if (decoration_) wl_.Destroy(decoration_, XdgToplevelDecorationDestroy);
+  if (toplevel_) wl_.Destroy(toplevel_, XdgToplevelDestroy);
+  if (xdgSurface_) wl_.Destroy(xdgSurface_, XdgSurfaceDestroy);
   if (surface_) wl_.Destroy(surface_, WL_SURFACE_DESTROY);
-  if (context_) decor_.unref(context_);
+  if (decorations_) wl_.Destroy(decorations_, XdgDecorationManagerDestroy);
+  if (shell_) wl_.Destroy(shell_, XdgWmBaseDestroy);
   selection_.reset();
   seat_.reset();
   if (dataManager_) wl_.destroy(dataManager_);
@@ -110,6 +113,11 @@ void WaylandWindow::Global(void* data, wl_registry*, uint32_t name, const char* 
       self->seat_ = std::make_unique<WaylandSeat>(wl, seat);
   } else if (!self->dataManager_ && std::strcmp(interface, "wl_data_device_manager") == 0) {
     self->dataManager_ = bind(wl.dataDeviceManagerInterface, DataDeviceVersion);
+  } else if (!self->shell_ && std::strcmp(interface, "xdg_wm_base") == 0) {
+    self->shell_ = bind(&XdgWmBaseInterface, XdgWmBaseVersion);
+    if (self->shell_) wl.Listen(self->shell_, ShellListener, self);
+  } else if (!self->decorations_ && std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+    self->decorations_ = bind(&XdgDecorationManagerInterface, XdgDecorationVersion);
   } else if (std::strcmp(interface, "wl_output") == 0) {
     if (wl_proxy* output = bind(wl.outputInterface, OutputVersion)) {
       self->outputs_.push_back({output});
@@ -154,30 +162,33 @@ int WaylandWindow::BufferScale() const {
 bool WaylandWindow::Open(const std::string& title, const std::string& appId, int width,
                          int height) {
   surface_ = wl_.Request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wl_.surfaceInterface, nullptr);
-  if (!surface_) return false;
+  xdgSurface_ = surface_ ? wl_.Request(shell_, XdgWmBaseGetXdgSurface, &XdgSurfaceInterface,
+                                       nullptr, surface_)
+                         : nullptr;
+  toplevel_ = xdgSurface_ ? wl_.Request(xdgSurface_, XdgSurfaceGetToplevel, &XdgToplevelInterface,
+                                        nullptr)
+                          : nullptr;
+  if (!toplevel_) return false;
+  wl_.Listen(xdgSurface_, SurfaceListener, this);
+  wl_.Listen(toplevel_, ToplevelListener, this);
+  // Where the compositor draws frames it says so before the first configure.
+  if (decorations_) {
+    decoration_ = wl_.Request(decorations_, XdgDecorationManagerGetToplevelDecoration,
+                              &XdgToplevelDecorationInterface, nullptr, toplevel_);
+    if (decoration_) {
+      wl_.Listen(decoration_, DecorationListener, this);
+      wl_.Request(decoration_, XdgToplevelDecorationSetMode, nullptr, XdgDecorationServerSide);
+    }
+  }
   seat_->Follow(surface_, compositor_, shm_);
   if (selection_) selection_->Follow(surface_);
   pixels_ = std::make_unique<WaylandSurface>(wl_, display_, surface_, shm_);
-  openWindow = this;
-  DecorInterface.error = DecorError;
-  FrameInterface.configure = Configure;
-  FrameInterface.close = Closed;
-  FrameInterface.commit = CommitAsked;
-  FrameInterface.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
-  context_ = decor_.create(display_, &DecorInterface);
-  frame_ = context_ ? decor_.decorate(context_, reinterpret_cast<wl_surface*>(surface_),
-                                      &FrameInterface, this)
-                    : nullptr;
-  if (!frame_) return false;
   width_ = width;
   height_ = height;
-  decor_.setAppId(frame_, appId.c_str());
-  decor_.setTitle(frame_, title.c_str());
-  decor_.unsetCapabilities(frame_, libdecor_capabilities(LIBDECOR_ACTION_RESIZE |
-                                                         LIBDECOR_ACTION_FULLSCREEN));
-  decor_.setMinContentSize(frame_, width, height);
-  decor_.setMaxContentSize(frame_, width, height);
-  decor_.map(frame_);
+  wl_.Request(toplevel_, XdgToplevelSetAppId, nullptr, appId.c_str());
+  SetTitle(title);
+  SetSize();
+  wl_.Request(surface_, WL_SURFACE_COMMIT, nullptr);
   const int64_t deadline = NowMs() + PlaceMs;
   while (!configured_ && !broken_) {
     const int64_t left = deadline - NowMs();
@@ -186,53 +197,92 @@ bool WaylandWindow::Open(const std::string& title, const std::string& appId, int
   return configured_;
 }
 
+int WaylandWindow::Top() const { return serverFrame_ ? 0 : WaylandFrame::Height; }
+
 void WaylandWindow::SetTitle(const std::string& title) {
-  if (frame_) decor_.setTitle(frame_, title.c_str());
+  if (toplevel_) wl_.Request(toplevel_, XdgToplevelSetTitle, nullptr, title.c_str());
+}
+
+// The window is as large as the screen and its bar, and no larger or smaller.
+void WaylandWindow::SetSize() {
+  const int height = height_ + Top();
+  wl_.Request(toplevel_, XdgToplevelSetMinSize, nullptr, int32_t(width_), int32_t(height));
+  wl_.Request(toplevel_, XdgToplevelSetMaxSize, nullptr, int32_t(width_), int32_t(height));
+  wl_.Request(xdgSurface_, XdgSurfaceSetWindowGeometry, nullptr, 0, 0, int32_t(width_),
+              int32_t(height));
+  seat_->UseFrame(Top(), [this](int x, uint32_t button, bool pressed, uint32_t serial) {
+    FramePress(x, button, pressed, serial);
+  });
 }
 
 void WaylandWindow::Resize(int width, int height) {
-  if (!frame_ || (width == width_ && height == height_)) return;
+  if (!toplevel_ || (width == width_ && height == height_)) return;
   width_ = width;
   height_ = height;
-  // The limits first: the frame refuses a size outside them.
-  decor_.setMinContentSize(frame_, width, height);
-  decor_.setMaxContentSize(frame_, width, height);
-  CommitSize(nullptr);
-}
-
-void WaylandWindow::CommitSize(libdecor_configuration* configuration) {
-  libdecor_state* state = decor_.stateNew(width_, height_);
-  decor_.commit(frame_, state, configuration);
-  decor_.stateFree(state);
+  shown_ = nullptr;  // of the other shape
+  // The new size holds with the next frame's commit.
+  SetSize();
 }
 
 void WaylandWindow::Present(const ScreenPixels& screen) {
   if (!configured_ || broken_ || screen.width <= 0) return;
-  pixels_->Present(screen, std::max(1, width_ / screen.width), BufferScale());
+  shown_ = &screen;
+  pixels_->Present(screen, std::max(1, width_ / screen.width), BufferScale(), Top(), active_);
+}
+
+void WaylandWindow::Ping(void* data, wl_proxy*, uint32_t serial) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  self->wl_.Request(self->shell_, XdgWmBasePong, nullptr, serial);
 }
 
 // The window keeps its size whatever the compositor suggests: the device's screen
-// has one.
-void WaylandWindow::Configure(libdecor_frame*, libdecor_configuration* configuration,
-                              void* data) {
+// has one. A frame of our own shows whether the window is active.
+void WaylandWindow::ToplevelConfigure(void* data, wl_proxy*, int32_t, int32_t,
+                                      wl_array* states) {
   auto* self = static_cast<WaylandWindow*>(data);
-  self->CommitSize(configuration);
-  // The frame drawn for the new state (focused or not, say) shows with the next
-  // commit of the window's surface, which the first frame makes.
-  if (self->configured_) self->wl_.Request(self->surface_, WL_SURFACE_COMMIT, nullptr);
+  bool active = false;
+  const auto* state = static_cast<const uint32_t*>(states->data);
+  for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i)
+    active = active || state[i] == XdgToplevelStateActivated;
+  self->active_ = active;
+}
+
+void WaylandWindow::SurfaceConfigure(void* data, wl_proxy*, uint32_t serial) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  self->wl_.Request(self->xdgSurface_, XdgSurfaceAckConfigure, nullptr, serial);
+  const bool first = !self->configured_;
   self->configured_ = true;
+  // The bar drawn anew for the state; the first frame comes from the host.
+  if (!first && self->shown_ && self->Top() > 0) self->Present(*self->shown_);
 }
 
-void WaylandWindow::Closed(libdecor_frame*, void*) { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }
+void WaylandWindow::ToplevelClose(void*, wl_proxy*) { PushWindowEvent(SDL_WINDOWEVENT_CLOSE); }
 
-void WaylandWindow::CommitAsked(libdecor_frame*, void* data) {
+void WaylandWindow::DecorationConfigure(void* data, wl_proxy*, uint32_t mode) {
   auto* self = static_cast<WaylandWindow*>(data);
-  self->wl_.Request(self->surface_, WL_SURFACE_COMMIT, nullptr);
+  const bool server = mode == XdgDecorationServerSide;
+  if (server == self->serverFrame_) return;
+  self->serverFrame_ = server;
+  self->SetSize();
 }
 
-void WaylandWindow::DecorError(libdecor*, libdecor_error, const char* message) {
-  SayOnStderr(DeviceConfiguration().names.program, "the window's frame failed: %s\n", message);
-  if (openWindow) openWindow->Broke();
+// The bar moves the window, a right click opens the compositor's window menu, and
+// the close button closes it once released over it.
+void WaylandWindow::FramePress(int x, uint32_t button, bool pressed, uint32_t serial) {
+  const WaylandFrame::Part part = WaylandFrame::PartAt(x, width_);
+  if (button == BTN_LEFT && part == WaylandFrame::Part::Close) {
+    if (pressed) closePressed_ = true;
+    if (!pressed && closePressed_) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    if (!pressed) closePressed_ = false;
+    return;
+  }
+  closePressed_ = false;
+  if (!pressed) return;
+  if (button == BTN_LEFT)
+    wl_.Request(toplevel_, XdgToplevelMove, nullptr, seat_->Seat(), serial);
+  else if (button == BTN_RIGHT)
+    wl_.Request(toplevel_, XdgToplevelShowWindowMenu, nullptr, seat_->Seat(), serial, int32_t(x),
+                int32_t(0));
 }
 
 bool WaylandWindow::Broke() {

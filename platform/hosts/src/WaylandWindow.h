@@ -1,8 +1,10 @@
-// A Wayland window of our own, for the device screen: a top-level surface in
-// libdecor's frame, filled through shared memory, with the seat's input turned into
-// SDL events (platform/hosts/src/WaylandSeat.h) and the clipboard of the core
-// protocol (WaylandSelection.h). SDL's own Wayland window would bring OpenGL with it
-// (Mesa and LLVM, about 60 MB), for pixels that need none.
+// A Wayland window of our own, for the device screen: an xdg-shell top level filled
+// through shared memory, with the seat's input turned into SDL events
+// (platform/hosts/src/WaylandSeat.h) and the clipboard of the core protocol
+// (WaylandSelection.h). The compositor draws the frame where it offers to
+// (xdg-decoration); elsewhere the window has a title bar of its own (WaylandFrame.h).
+// SDL's own Wayland window would bring OpenGL with it (Mesa and LLVM, about 60 MB)
+// and libdecor's frame cairo, pango and GLib (about 8 MB), for pixels that need none.
 //
 // Only this thread talks to the compositor; another wakes the wait through WakeFd.
 #pragma once
@@ -19,12 +21,12 @@
 #include "platform/hosts/src/WaylandSeat.h"
 #include "platform/hosts/src/WaylandSelection.h"
 #include "platform/hosts/src/WaylandSurface.h"
-#include "platform/hosts/src/WaylandToolkit.h"
+#include "platform/hosts/src/XdgShell.h"
 
 class WaylandWindow {
  public:
   // The compositor of WAYLAND_DISPLAY, with what a window needs (a compositor, shared
-  // memory, a seat and libdecor); null when it or one of them is missing.
+  // memory, a seat and xdg-shell); null when it or one of them is missing.
   static std::unique_ptr<WaylandWindow> Connect();
   WaylandWindow(const WaylandWindow&) = delete;
   WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -33,8 +35,9 @@ class WaylandWindow {
   // The first output's size in points, once the compositor told it.
   std::optional<SDL_Rect> OutputArea() const;
 
-  // Makes the window (width x height points, not resizable) and waits for the
-  // compositor to place it; it shows with the first Present. False when it does not.
+  // Makes the window (the device screen width x height points, not resizable) and
+  // waits for the compositor to place it; it shows with the first Present. False
+  // when it does not.
   bool Open(const std::string& title, const std::string& appId, int width, int height);
   void SetTitle(const std::string& title);
   void Resize(int width, int height);
@@ -62,26 +65,31 @@ class WaylandWindow {
     int width = 0, height = 0, scale = 1;
   };
   static const wl_registry_listener RegistryListener;
+  static const XdgWmBaseListener ShellListener;
+  static const XdgSurfaceListener SurfaceListener;
+  static const XdgToplevelListener ToplevelListener;
+  static const XdgToplevelDecorationListener DecorationListener;
   static const wl_output_listener OutputListener;
   static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
                      uint32_t version);
   static void OutputMode(void* data, wl_output* output, uint32_t flags, int32_t width,
                          int32_t height, int32_t);
   static void OutputScale(void* data, wl_output* output, int32_t factor);
-  static void Configure(libdecor_frame* frame, libdecor_configuration* configuration,
-                        void* data);
-  static void Closed(libdecor_frame*, void* data);
-  static void CommitAsked(libdecor_frame*, void* data);
-  static void DecorError(libdecor* context, libdecor_error error, const char* message);
+  static void Ping(void* data, wl_proxy* base, uint32_t serial);
+  static void SurfaceConfigure(void* data, wl_proxy* surface, uint32_t serial);
+  static void ToplevelConfigure(void* data, wl_proxy*, int32_t, int32_t, wl_array* states);
+  static void ToplevelClose(void* data, wl_proxy*);
+  static void DecorationConfigure(void* data, wl_proxy*, uint32_t mode);
 
   bool Dispatch(int timeoutMs);
   bool Broke();
-  void CommitSize(libdecor_configuration* configuration);
+  void FramePress(int x, uint32_t button, bool pressed, uint32_t serial);
+  void SetSize();
+  int Top() const;  // the title bar's height, 0 where the compositor draws the frame
   Output* FindOutput(wl_output* output);
   int BufferScale() const;
 
   WaylandClient wl_;
-  DecorLibrary decor_;
   wl_display* display_ = nullptr;
   wl_proxy* registry_ = nullptr;
   wl_proxy* compositor_ = nullptr;
@@ -90,11 +98,18 @@ class WaylandWindow {
   std::vector<Output> outputs_;
   std::unique_ptr<WaylandSeat> seat_;
   std::unique_ptr<WaylandSelection> selection_;
+  wl_proxy* shell_ = nullptr;              // xdg_wm_base
+  wl_proxy* decorations_ = nullptr;        // zxdg_decoration_manager_v1, where offered
   wl_proxy* surface_ = nullptr;
+  wl_proxy* xdgSurface_ = nullptr;
+  wl_proxy* toplevel_ = nullptr;
+  wl_proxy* decoration_ = nullptr;
   std::unique_ptr<WaylandSurface> pixels_;
-  libdecor* context_ = nullptr;
-  libdecor_frame* frame_ = nullptr;
-  int width_ = 0, height_ = 0;
+  const ScreenPixels* shown_ = nullptr;  // the last screen presented, for a repaint
+  int width_ = 0, height_ = 0;           // the device screen's points
+  bool serverFrame_ = false;             // the compositor draws the frame
+  bool active_ = false;                  // as the last configure said
+  bool closePressed_ = false;
   bool configured_ = false;
   bool broken_ = false;
   int wake_ = -1;
