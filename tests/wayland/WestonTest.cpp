@@ -411,6 +411,34 @@ TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
   EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
 }
 
+// The compositor tells how a held key repeats; the repeat is the window's own, and it
+// ends with the key: a held Backspace deletes digit after digit, and none once let go.
+TEST_F(Weston, AHeldKeyRepeatsUntilLetGo) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  auto origin = WaitForScreen(portrait);
+  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  Keys(*origin, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  // Weston repeats 40 keys a second after 400 ms: about five deletions in all.
+  ASSERT_EQ(
+      RunCommand({"xdotool", "keydown", "BackSpace", "sleep", "0.5", "keyup", "BackSpace"}).status,
+      0);
+  std::this_thread::sleep_for(300ms);
+  ChooseEdit(*origin, 0);
+  const std::string held = Pasted("1234.");
+  EXPECT_NE(held, "0.");
+  EXPECT_LE(held.size(), std::string("1234567.").size()) << held;
+  std::this_thread::sleep_for(300ms);
+  ChooseEdit(*origin, 0);
+  EXPECT_EQ(Pasted(held), held) << "deleting went on after the key was let go";
+  Keys(*origin, {"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s).status, 0);
+  Forget(program);
+}
+
 TEST_F(Weston, F11TurnsTheNativeWindow) {
   StartWeston("x11-backend.so", SeatSocket);
   Picture portrait = HeadlessScreen("", 240, 320);
@@ -445,13 +473,14 @@ TEST_F(Weston, TheNativeWindowsBarMovesItAndItsButtonClosesIt) {
   const int DragY = origin->second > OutputHeight / 8 ? -30 : 30;
   const int barY = origin->second - Bar / 2;
   PointerTo(origin->first + 60, barY,
-            {"mousedown", "1", "sleep", "0.2", "mousemove_relative", "--sync", std::to_string(DragX),
-             std::to_string(DragY), "sleep", "0.2", "mouseup", "1"});
+            {"mousedown", "1", "sleep", "0.2", "mousemove_relative", "--sync",
+             std::to_string(DragX), std::to_string(DragY), "sleep", "0.2", "mouseup", "1"});
   auto moved = WaitForScreen(portrait);
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->first - origin->first, DragX);
   EXPECT_EQ(moved->second - origin->second, DragY);
-  PointerTo(moved->first + portrait.width * Zoom - Bar / 2, moved->second - Bar / 2, {"click", "1"});
+  PointerTo(moved->first + portrait.width * Zoom - Bar / 2, moved->second - Bar / 2,
+            {"click", "1"});
   Finished closed = Wait(program, 3s);
   Forget(program);
   EXPECT_EQ(closed.status, 0) << Read(log).substr(0, 2000);

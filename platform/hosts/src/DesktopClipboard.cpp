@@ -46,8 +46,7 @@ std::optional<std::string> DesktopClipboard::ReadSelection(X11Selection::Which w
   if (x11_.IsOpen()) return x11_.Read(which, waiting_);
   const bool clipboard = which == X11Selection::Which::Clipboard;
   if (wayland_) return clipboard ? wayland_->Clipboard() : std::nullopt;
-  if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText()))
-    return std::nullopt;
+  if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText())) return std::nullopt;
   char* utf8 = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
   if (!utf8) return std::nullopt;
   std::string text = utf8;

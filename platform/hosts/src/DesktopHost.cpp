@@ -85,8 +85,9 @@ class DesktopHost final : public Host {
     }
     SingleInstanceUseDriver(driver);  // one calculator per display: the socket is named so
 
-    const bool opened = video == VideoStart::Wayland ? OpenWaylandWindow(config)
-                                                     : OpenWindow(config, driver) && PrepareDrawing();
+    const bool opened = video == VideoStart::Wayland
+                            ? OpenWaylandWindow(config)
+                            : OpenWindow(config, driver) && PrepareDrawing();
     if (!opened) {
       Shutdown();
       return false;

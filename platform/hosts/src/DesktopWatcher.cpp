@@ -98,7 +98,8 @@ bool DesktopWatcher::PushWake(Sint32 code) {
   event.user.code = code;
   if (SDL_PushEvent(&event) != 1) return false;
   const uint64_t one = 1;
-  if (waitFd_ >= 0) [[maybe_unused]] ssize_t written = write(waitFd_, &one, sizeof one);
+  if (waitFd_ >= 0) [[maybe_unused]]
+    ssize_t written = write(waitFd_, &one, sizeof one);
   return true;
 }
 

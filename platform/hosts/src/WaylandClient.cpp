@@ -44,6 +44,6 @@ wl_proxy* WaylandClient::GetRegistry(void* display) const {
 wl_proxy* WaylandClient::Bind(wl_proxy* registry, uint32_t name, const wl_interface* interface,
                               uint32_t version) const {
   const uint32_t bound = std::min(version, uint32_t(interface->version));
-  return marshalFlags(registry, WL_REGISTRY_BIND, interface, bound, 0, name, interface->name,
-                      bound, nullptr);
+  return marshalFlags(registry, WL_REGISTRY_BIND, interface, bound, 0, name, interface->name, bound,
+                      nullptr);
 }

@@ -25,7 +25,8 @@ void Paint(uint32_t* pixels, size_t stride, int width, int height, int scale, bo
   const int thickness = std::max(1, 3 * scale / 2);
   for (int dy = 0; dy < size && dy < height; ++dy)
     for (int dx = 0; dx < size; ++dx) {
-      const bool onCross = std::abs(dx - dy) * 2 < thickness || std::abs(dx + dy - (size - 1)) * 2 < thickness;
+      const bool onCross =
+          std::abs(dx - dy) * 2 < thickness || std::abs(dx + dy - (size - 1)) * 2 < thickness;
       if (onCross && left + dx >= 0 && left + dx < width)
         pixels[size_t(margin + dy) * stride + size_t(left + dx)] = cross;
     }

@@ -45,11 +45,11 @@ void LetGo(const WaylandClient& wl, wl_proxy* object, uint32_t opcode, uint32_t 
 }  // namespace
 
 const wl_seat_listener WaylandSeat::SeatListener{Capabilities, Ignored};
-const wl_keyboard_listener WaylandSeat::KeyboardListener{Keymap,    KeyboardEnter, KeyboardLeave,
-                                                         Key,       Modifiers,     RepeatInfo};
-const wl_pointer_listener WaylandSeat::PointerListener{
-    PointerEnter, PointerLeave, Motion,  Button,  Ignored,
-    Ignored,      Ignored,      Ignored, Ignored, Ignored};
+const wl_keyboard_listener WaylandSeat::KeyboardListener{Keymap, KeyboardEnter, KeyboardLeave,
+                                                         Key,    Modifiers,     RepeatInfo};
+const wl_pointer_listener WaylandSeat::PointerListener{PointerEnter, PointerLeave, Motion,  Button,
+                                                       Ignored,      Ignored,      Ignored, Ignored,
+                                                       Ignored,      Ignored};
 
 WaylandSeat::WaylandSeat(const WaylandClient& wl, wl_proxy* seat) : wl_(wl), seat_(seat) {
   xkbOpen_ = xkb_.Open();
@@ -117,8 +117,8 @@ void WaylandSeat::Keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, 
 
 void WaylandSeat::UseKeymap(const char* text) {
   if (!context_) return;
-  xkb_keymap* keymap =
-      xkb_.keymapNewFromString(context_, text, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap = xkb_.keymapNewFromString(context_, text, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                XKB_KEYMAP_COMPILE_NO_FLAGS);
   xkb_state* state = keymap ? xkb_.stateNew(keymap) : nullptr;
   if (!state) {
     if (keymap) xkb_.keymapUnref(keymap);
@@ -179,9 +179,12 @@ Uint16 WaylandSeat::SdlModifiers() const {
   };
   // AltGr is the third level's shift (Mod5): it types, as on X.
   static constexpr Named Mods[] = {
-      {XKB_MOD_NAME_SHIFT, KMOD_LSHIFT}, {XKB_MOD_NAME_CTRL, KMOD_LCTRL},
-      {XKB_MOD_NAME_ALT, KMOD_LALT},     {XKB_MOD_NAME_LOGO, KMOD_LGUI},
-      {XKB_MOD_NAME_CAPS, KMOD_CAPS},    {XKB_MOD_NAME_NUM, KMOD_NUM},
+      {XKB_MOD_NAME_SHIFT, KMOD_LSHIFT},
+      {XKB_MOD_NAME_CTRL, KMOD_LCTRL},
+      {XKB_MOD_NAME_ALT, KMOD_LALT},
+      {XKB_MOD_NAME_LOGO, KMOD_LGUI},
+      {XKB_MOD_NAME_CAPS, KMOD_CAPS},
+      {XKB_MOD_NAME_NUM, KMOD_NUM},
       {"Mod5", KMOD_RALT},
   };
   Uint16 mods = 0;
@@ -326,8 +329,8 @@ void WaylandSeat::ShowCursor(uint32_t serial) {
   wl_cursor_image* image = cursor->images[0];
   wl_buffer* buffer = cursorLibrary_.imageBuffer(image);
   if (!cursorSurface_)
-    cursorSurface_ = wl_.Request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wl_.surfaceInterface,
-                                 nullptr);
+    cursorSurface_ =
+        wl_.Request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wl_.surfaceInterface, nullptr);
   if (!buffer || !cursorSurface_) return;
   wl_.Request(pointerDevice_, WL_POINTER_SET_CURSOR, nullptr, serial, cursorSurface_,
               int32_t(image->hotspot_x), int32_t(image->hotspot_y));

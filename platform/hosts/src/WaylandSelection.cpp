@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,14 +32,14 @@ void PushDrop(Uint32 type, const std::string* text = nullptr) {
 
 }  // namespace
 
-const wl_data_device_listener WaylandSelection::DeviceListener{
-    NewOffer, Enter, Leave, Ignored, Drop, Selection};
+const wl_data_device_listener WaylandSelection::DeviceListener{NewOffer, Enter, Leave,
+                                                               Ignored,  Drop,  Selection};
 const wl_data_offer_listener WaylandSelection::OfferListener{OfferType, Ignored, Ignored};
 const wl_data_source_listener WaylandSelection::SourceListener{Ignored, Send,    Cancelled,
                                                                Ignored, Ignored, Ignored};
 
-WaylandSelection::WaylandSelection(const WaylandClient& wl, wl_display* display,
-                                   wl_proxy* manager, WaylandSeat& seat)
+WaylandSelection::WaylandSelection(const WaylandClient& wl, wl_display* display, wl_proxy* manager,
+                                   WaylandSeat& seat)
     : wl_(wl), display_(display), manager_(manager), seat_(seat) {
   device_ = wl_.Request(manager_, WL_DATA_DEVICE_MANAGER_GET_DATA_DEVICE, wl_.dataDeviceInterface,
                         nullptr, seat_.Seat());
@@ -98,8 +98,8 @@ void WaylandSelection::Enter(void* data, wl_data_device*, uint32_t serial, wl_su
   auto* self = static_cast<WaylandSelection*>(data);
   Offered* offered = offer ? self->Find(offer) : nullptr;
   if (!offered) return;
-  const char* type = reinterpret_cast<wl_proxy*>(surface) == self->window_ ? TextType(*offered)
-                                                                           : nullptr;
+  const char* type =
+      reinterpret_cast<wl_proxy*>(surface) == self->window_ ? TextType(*offered) : nullptr;
   self->wl_.Request(offered->offer, WL_DATA_OFFER_ACCEPT, nullptr, serial, type);
   if (type && self->wl_.getVersion(offered->offer) >= WL_DATA_OFFER_SET_ACTIONS_SINCE_VERSION)
     self->wl_.Request(offered->offer, WL_DATA_OFFER_SET_ACTIONS, nullptr,

@@ -60,9 +60,9 @@ class WaylandSelection {
   wl_proxy* device_ = nullptr;
   wl_proxy* window_ = nullptr;
   std::vector<std::unique_ptr<Offered>> offers_;  // announced and not yet let go of
-  Offered* selection_ = nullptr;                   // the clipboard's, another client's
-  Offered* dragged_ = nullptr;                     // over the window now
-  wl_proxy* source_ = nullptr;                     // the clipboard while it is ours
-  uint32_t sourceSerial_ = 0;                      // the input event it was set in
-  std::string text_;                               // what source_ offers
+  Offered* selection_ = nullptr;                  // the clipboard's, another client's
+  Offered* dragged_ = nullptr;                    // over the window now
+  wl_proxy* source_ = nullptr;                    // the clipboard while it is ours
+  uint32_t sourceSerial_ = 0;                     // the input event it was set in
+  std::string text_;                              // what source_ offers
 };

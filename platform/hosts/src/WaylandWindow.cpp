@@ -20,8 +20,7 @@ namespace {
 // The versions whose requests and events this window uses: the surface's buffer
 // scale came with 3, the keyboard's repeat with the seat's 4, the output's scale
 // with 2, drops with the data device's 3.
-constexpr uint32_t CompositorVersion = 4, SeatVersion = 5, OutputVersion = 2,
-                   DataDeviceVersion = 3;
+constexpr uint32_t CompositorVersion = 4, SeatVersion = 5, OutputVersion = 2, DataDeviceVersion = 3;
 // A compositor places a new window at once; the start does not wait longer on one
 // that does not.
 constexpr int PlaceMs = 2000;
@@ -66,8 +65,8 @@ std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   if (wl.roundtrip(window->display_) < 0 || wl.roundtrip(window->display_) < 0) return nullptr;
   if (!window->compositor_ || !window->shm_ || !window->seat_ || !window->shell_) return nullptr;
   if (window->dataManager_) {
-    window->selection_ =
-        std::make_unique<WaylandSelection>(wl, window->display_, window->dataManager_, *window->seat_);
+    window->selection_ = std::make_unique<WaylandSelection>(wl, window->display_,
+                                                            window->dataManager_, *window->seat_);
     window->dataManager_ = nullptr;  // the selection's now
   }
   window->wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -165,9 +164,9 @@ bool WaylandWindow::Open(const std::string& title, const std::string& appId, int
   xdgSurface_ = surface_ ? wl_.Request(shell_, XdgWmBaseGetXdgSurface, &XdgSurfaceInterface,
                                        nullptr, surface_)
                          : nullptr;
-  toplevel_ = xdgSurface_ ? wl_.Request(xdgSurface_, XdgSurfaceGetToplevel, &XdgToplevelInterface,
-                                        nullptr)
-                          : nullptr;
+  toplevel_ = xdgSurface_
+                  ? wl_.Request(xdgSurface_, XdgSurfaceGetToplevel, &XdgToplevelInterface, nullptr)
+                  : nullptr;
   if (!toplevel_) return false;
   wl_.Listen(xdgSurface_, SurfaceListener, this);
   wl_.Listen(toplevel_, ToplevelListener, this);
@@ -237,8 +236,7 @@ void WaylandWindow::Ping(void* data, wl_proxy*, uint32_t serial) {
 
 // The window keeps its size whatever the compositor suggests: the device's screen
 // has one. A frame of our own shows whether the window is active.
-void WaylandWindow::ToplevelConfigure(void* data, wl_proxy*, int32_t, int32_t,
-                                      wl_array* states) {
+void WaylandWindow::ToplevelConfigure(void* data, wl_proxy*, int32_t, int32_t, wl_array* states) {
   auto* self = static_cast<WaylandWindow*>(data);
   bool active = false;
   const auto* state = static_cast<const uint32_t*>(states->data);

@@ -98,8 +98,8 @@ class WaylandWindow {
   std::vector<Output> outputs_;
   std::unique_ptr<WaylandSeat> seat_;
   std::unique_ptr<WaylandSelection> selection_;
-  wl_proxy* shell_ = nullptr;              // xdg_wm_base
-  wl_proxy* decorations_ = nullptr;        // zxdg_decoration_manager_v1, where offered
+  wl_proxy* shell_ = nullptr;        // xdg_wm_base
+  wl_proxy* decorations_ = nullptr;  // zxdg_decoration_manager_v1, where offered
   wl_proxy* surface_ = nullptr;
   wl_proxy* xdgSurface_ = nullptr;
   wl_proxy* toplevel_ = nullptr;

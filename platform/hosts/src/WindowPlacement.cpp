@@ -38,8 +38,7 @@ int OpeningZoom(const DeviceConfig& config, const std::optional<SDL_Rect>& usabl
 int LargestZoom(int deviceWidth, int deviceHeight, int fallback,
                 const std::optional<SDL_Rect>& usable) {
   if (!usable) return std::max(1, fallback);
-  int fits =
-      std::min(usable->w / std::max(1, deviceWidth), usable->h / std::max(1, deviceHeight));
+  int fits = std::min(usable->w / std::max(1, deviceWidth), usable->h / std::max(1, deviceHeight));
   return std::max(1, fits);
 }
 

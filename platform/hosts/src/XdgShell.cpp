@@ -15,10 +15,8 @@ const wl_message WmBaseRequests[] = {
 const wl_message WmBaseEvents[] = {{"ping", "u", NoTypes}};
 
 const wl_message SurfaceRequests[] = {
-    {"destroy", "", NoTypes},
-    {"get_toplevel", "n", NoTypes},
-    {"get_popup", "n?oo", NoTypes},
-    {"set_window_geometry", "iiii", NoTypes},
+    {"destroy", "", NoTypes},        {"get_toplevel", "n", NoTypes},
+    {"get_popup", "n?oo", NoTypes},  {"set_window_geometry", "iiii", NoTypes},
     {"ack_configure", "u", NoTypes},
 };
 const wl_message SurfaceEvents[] = {{"configure", "u", NoTypes}};
@@ -64,20 +62,17 @@ constexpr int Count(const wl_message (&)[N]) {
 
 }  // namespace
 
-const wl_interface XdgWmBaseInterface{"xdg_wm_base", 5, Count(WmBaseRequests), WmBaseRequests,
-                                      Count(WmBaseEvents), WmBaseEvents};
-const wl_interface XdgSurfaceInterface{"xdg_surface",          5, Count(SurfaceRequests),
-                                       SurfaceRequests,        Count(SurfaceEvents),
-                                       SurfaceEvents};
-const wl_interface XdgToplevelInterface{"xdg_toplevel",         5, Count(ToplevelRequests),
-                                        ToplevelRequests,       Count(ToplevelEvents),
-                                        ToplevelEvents};
+const wl_interface XdgWmBaseInterface{
+    "xdg_wm_base", 5, Count(WmBaseRequests), WmBaseRequests, Count(WmBaseEvents), WmBaseEvents};
+const wl_interface XdgSurfaceInterface{
+    "xdg_surface", 5, Count(SurfaceRequests), SurfaceRequests, Count(SurfaceEvents), SurfaceEvents};
+const wl_interface XdgToplevelInterface{"xdg_toplevel",          5,
+                                        Count(ToplevelRequests), ToplevelRequests,
+                                        Count(ToplevelEvents),   ToplevelEvents};
 const wl_interface XdgDecorationManagerInterface{
-    "zxdg_decoration_manager_v1", 1, Count(DecorationManagerRequests), DecorationManagerRequests,
-    0, nullptr};
-const wl_interface XdgToplevelDecorationInterface{"zxdg_toplevel_decoration_v1",
-                                                  1,
-                                                  Count(ToplevelDecorationRequests),
-                                                  ToplevelDecorationRequests,
-                                                  Count(ToplevelDecorationEvents),
-                                                  ToplevelDecorationEvents};
+    "zxdg_decoration_manager_v1", 1, Count(DecorationManagerRequests),
+    DecorationManagerRequests,    0, nullptr};
+const wl_interface XdgToplevelDecorationInterface{
+    "zxdg_toplevel_decoration_v1",     1,
+    Count(ToplevelDecorationRequests), ToplevelDecorationRequests,
+    Count(ToplevelDecorationEvents),   ToplevelDecorationEvents};
