@@ -242,19 +242,11 @@ class Weston : public ::testing::Test {
     return child;
   }
 
-  // Under a sanitizer, no leak check for a native window: SDL's Wayland driver,
-  // libdecor and Mesa leave memory behind at exit from libraries they have unloaded,
-  // which no suppression can name. Every other check stays.
-  static std::string NoLeakCheck() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string(asan ? asan : "") + ":detect_leaks=0";
-  }
-
-  // The program natively on the seated compositor, X out of its sight.
+  // The program natively on the seated compositor, X out of its sight. Under a
+  // sanitizer its leak check holds there too: the window is our own, and leaves
+  // nothing behind.
   pid_t StartNative(const std::string& log) {
-    const std::string noLeakCheck = NoLeakCheck();
-    return StartProgram(
-        {{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log);
+    return StartProgram({{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}}, log);
   }
 
   // The device screen as a headless run with a store of its own shows it after the
@@ -401,9 +393,7 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
 TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
   StartWeston("x11-backend.so", SeatSocket);
   std::string log = Home() + "/compose.log";
-  const std::string noLeakCheck = NoLeakCheck();
-  pid_t program = StartProgram({{"DISPLAY", nullptr}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log,
-                               {"--window", "--keys", "6*7="});
+  pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
   ASSERT_GT(program, 0);
   Finished ended = Wait(program, 10s);
   Forget(program);
