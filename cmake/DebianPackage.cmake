@@ -44,9 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # when its font cache does not know a face, so dpkg-shlibdeps cannot see them; the
 # skins' text is drawn in DejaVu.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-image-2.0-0, libfontconfig1")
-# Under Wayland SDL draws the window's title bar through libdecor's plugin; FriBidi
-# and HarfBuzz are opened at the first text of a joined or right-to-left script.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo, libfribidi0, libharfbuzz0b")
+# FriBidi and HarfBuzz are opened at the first text of a joined or right-to-left
+# script; on Wayland the window opens libwayland-cursor and xkbcommon itself (SDL's
+# own dependencies, so always there beside it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfribidi0, libharfbuzz0b")
 # The files' times and the archive members' are the source's date, so that two builds
 # of one source give the same bytes (cmake/SourceDateEpoch.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackSourceDate.cmake)

@@ -46,7 +46,7 @@ cat "$work/lintian"
 
 for field in Depends:fonts-dejavu-core Depends:libsdl2-image-2.0-0 Depends:libsdl2-2.0-0 \
              Depends:libfontconfig1 Depends:libfreetype6 \
-             Recommends:libdecor-0-plugin-1-cairo Recommends:libharfbuzz0b Recommends:libfribidi0; do
+             Recommends:libharfbuzz0b Recommends:libfribidi0; do
   value=$(dpkg-deb -f "$deb" "${field%%:*}")
   case ", $value," in
     *", ${field#*:}"[\ ,]*) ;;

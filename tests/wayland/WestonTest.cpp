@@ -242,19 +242,11 @@ class Weston : public ::testing::Test {
     return child;
   }
 
-  // Under a sanitizer, no leak check for a native window: SDL's Wayland driver,
-  // libdecor and Mesa leave memory behind at exit from libraries they have unloaded,
-  // which no suppression can name. Every other check stays.
-  static std::string NoLeakCheck() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return std::string(asan ? asan : "") + ":detect_leaks=0";
-  }
-
-  // The program natively on the seated compositor, X out of its sight.
+  // The program natively on the seated compositor, X out of its sight. Under a
+  // sanitizer its leak check holds there too: the window is our own, and leaves
+  // nothing behind.
   pid_t StartNative(const std::string& log) {
-    const std::string noLeakCheck = NoLeakCheck();
-    return StartProgram(
-        {{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log);
+    return StartProgram({{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}}, log);
   }
 
   // The device screen as a headless run with a store of its own shows it after the
@@ -401,14 +393,40 @@ TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
 TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
   StartWeston("x11-backend.so", SeatSocket);
   std::string log = Home() + "/compose.log";
-  const std::string noLeakCheck = NoLeakCheck();
-  pid_t program = StartProgram({{"DISPLAY", nullptr}, {"ASAN_OPTIONS", noLeakCheck.c_str()}}, log,
-                               {"--window", "--keys", "6*7="});
+  pid_t program = StartProgram({{"DISPLAY", nullptr}}, log, {"--window", "--keys", "6*7="});
   ASSERT_GT(program, 0);
   Finished ended = Wait(program, 10s);
   Forget(program);
   EXPECT_EQ(ended.status, 0) << Read(log);
   EXPECT_EQ(Read(log).find("xkbcommon"), std::string::npos) << Read(log);
+}
+
+// The compositor tells how a held key repeats; the repeat is the window's own, and it
+// ends with the key: a held Backspace deletes digit after digit, and none once let go.
+TEST_F(Weston, AHeldKeyRepeatsUntilLetGo) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  auto origin = WaitForScreen(portrait);
+  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  Keys(*origin, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  // Weston repeats 40 keys a second after 400 ms: about five deletions in all.
+  ASSERT_EQ(
+      RunCommand({"xdotool", "keydown", "BackSpace", "sleep", "0.5", "keyup", "BackSpace"}).status,
+      0);
+  std::this_thread::sleep_for(300ms);
+  ChooseEdit(*origin, 0);
+  const std::string held = Pasted("1234.");
+  EXPECT_NE(held, "0.");
+  EXPECT_LE(held.size(), std::string("1234567.").size()) << held;
+  std::this_thread::sleep_for(300ms);
+  ChooseEdit(*origin, 0);
+  EXPECT_EQ(Pasted(held), held) << "deleting went on after the key was let go";
+  Keys(*origin, {"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s).status, 0);
+  Forget(program);
 }
 
 TEST_F(Weston, F11TurnsTheNativeWindow) {
@@ -425,6 +443,55 @@ TEST_F(Weston, F11TurnsTheNativeWindow) {
   origin = WaitForScreen(landscape);
   EXPECT_TRUE(origin) << "the window did not turn to 640x480";
   if (origin) Keys(*origin, {"ctrl+q"});
+  EXPECT_EQ(Wait(program, 3s).status, 0);
+  Forget(program);
+}
+
+// Weston draws no frames: the window's own bar moves it, and its button closes it as
+// the window's close does (the state is saved, the exit is clean).
+TEST_F(Weston, TheNativeWindowsBarMovesItAndItsButtonClosesIt) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  auto origin = WaitForScreen(portrait);
+  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  // Towards the middle of the output, so that the face stays whole in it.
+  constexpr int Bar = 24;
+  const int DragX = origin->first > OutputWidth / 4 ? -40 : 40;
+  const int DragY = origin->second > OutputHeight / 8 ? -30 : 30;
+  const int barY = origin->second - Bar / 2;
+  PointerTo(origin->first + 60, barY,
+            {"mousedown", "1", "sleep", "0.2", "mousemove_relative", "--sync",
+             std::to_string(DragX), std::to_string(DragY), "sleep", "0.2", "mouseup", "1"});
+  auto moved = WaitForScreen(portrait);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->first - origin->first, DragX);
+  EXPECT_EQ(moved->second - origin->second, DragY);
+  PointerTo(moved->first + portrait.width * Zoom - Bar / 2, moved->second - Bar / 2,
+            {"click", "1"});
+  Finished closed = Wait(program, 3s);
+  Forget(program);
+  EXPECT_EQ(closed.status, 0) << Read(log).substr(0, 2000);
+}
+
+// The window's pixels need no OpenGL: none of EGL, a GL library or a Mesa driver is
+// mapped (SDL links libgbm and libdecor, which stay idle), nor the cairo and GLib of
+// libdecor's plugin.
+TEST_F(Weston, TheNativeWindowMapsNoGraphicsStack) {
+  StartWeston("x11-backend.so", SeatSocket);
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitForScreen(portrait)) << Read(log).substr(0, 2000);
+  const std::string maps = Read("/proc/" + std::to_string(program) + "/maps");
+  ASSERT_NE(maps.find("libwayland-client"), std::string::npos);
+  for (const char* library :
+       {"libEGL", "libGL", "libLLVM", "_dri.so", "libcairo", "libglib-2.0", "libdecor-cairo"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  kill(program, SIGTERM);
   EXPECT_EQ(Wait(program, 3s).status, 0);
   Forget(program);
 }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/hosts/src/WaylandWindow.h"
 #include "platform/Utf8.h"
 
 void DesktopClipboard::UseX11(void* display, X11Selection::Pump waiting) {
@@ -24,6 +25,7 @@ bool DesktopClipboard::Write(const std::u16string& text) {
     x11_.Offer(X11Selection::Which::Clipboard, utf8);
     return true;
   }
+  if (wayland_) return wayland_->SetClipboard(utf8);
   if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
   return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
@@ -37,11 +39,13 @@ std::u16string DesktopClipboard::Primary() {
 void DesktopClipboard::Close() {
   x11_.Close([] { SDL_PumpEvents(); });
   waiting_ = nullptr;
+  wayland_ = nullptr;
 }
 
 std::optional<std::string> DesktopClipboard::ReadSelection(X11Selection::Which which) {
   if (x11_.IsOpen()) return x11_.Read(which, waiting_);
   const bool clipboard = which == X11Selection::Which::Clipboard;
+  if (wayland_) return clipboard ? wayland_->Clipboard() : std::nullopt;
   if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText())) return std::nullopt;
   char* utf8 = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
   if (!utf8) return std::nullopt;

@@ -1,7 +1,8 @@
 // The desktop's clipboard and, as X programs have it, its primary selection. On X
 // both are the host's own (platform/hosts/src/X11Selection.h): SDL's would take a
 // selection from an owner that does not answer, and leave what was copied on the root
-// window at quit. Elsewhere they are SDL's, through its video (which must be up).
+// window at quit. On Wayland the clipboard is our window's (it has no primary
+// selection); elsewhere they are SDL's, through its video (which must be up).
 // Texts are UTF-16 here and UTF-8 on the desktop.
 #pragma once
 
@@ -10,11 +11,14 @@
 
 #include "platform/hosts/src/X11Selection.h"
 
+class WaylandWindow;
+
 class DesktopClipboard {
  public:
   // On X, on the window's display connection from now on; the pump runs while a
   // read waits for another program's answer.
   void UseX11(void* display, X11Selection::Pump waiting);
+  void UseWayland(WaylandWindow* window) { wayland_ = window; }
   // True when the X event was the selections' own: nothing else needs to see it.
   bool Handle(const _XEvent& event) { return x11_.Handle(event); }
 
@@ -33,4 +37,5 @@ class DesktopClipboard {
 
   X11Selection x11_;
   X11Selection::Pump waiting_;
+  WaylandWindow* wayland_ = nullptr;
 };

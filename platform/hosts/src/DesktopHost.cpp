@@ -12,12 +12,13 @@
 // on the window from another program pastes too (platform/hosts/src/TextDrop.h).
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
-// would cost about 100 ms and 90 MB at start); on Wayland, where SDL offers none,
-// through shared memory of our own, and a renderer only where neither works. The window is
+// would cost about 100 ms and 90 MB at start), and through a renderer only where there is
+// none. On Wayland the window is our own (platform/hosts/src/WaylandWindow.h), which gives
+// its input as SDL events, so everything above the window is the same. The window is
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
-// the wait blocks in SDL, and the single-instance socket, the file watch and the accessibility
-// buses' sockets (platform/hosts/src/AtSpiBridge.h) are watched by a thread that wakes the wait
-// with an event.
+// the wait blocks in SDL or on the compositor, and the single-instance socket, the file watch
+// and the accessibility buses' sockets (platform/hosts/src/AtSpiBridge.h) are watched by a
+// thread that wakes the wait with an event.
 #include <malloc.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -50,7 +51,7 @@
 #include "platform/hosts/src/SurfaceDrawing.h"
 #include "platform/hosts/src/TextDrop.h"
 #include "platform/hosts/src/VideoDriver.h"
-#include "platform/hosts/src/WaylandSurface.h"
+#include "platform/hosts/src/WaylandWindow.h"
 #include "platform/hosts/src/WindowPlacement.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 #include "platform/system/src/SingleInstance.h"
@@ -72,26 +73,28 @@ class DesktopHost final : public Host {
   ~DesktopHost() override { Shutdown(); }
 
   bool Start(const DeviceConfig& config) override {
-    if (!StartVideo()) return false;
+    const VideoStart video = StartVideo();
+    if (video == VideoStart::Failed) return false;
     videoUp_ = true;
     // Set before anything is queued that matters: setting a filter empties the queue.
     SDL_SetEventFilter(KeepWindowDestroyed, this);
-    std::string driver = SDL_GetCurrentVideoDriver();
+    std::string driver = video == VideoStart::Wayland ? "wayland" : SDL_GetCurrentVideoDriver();
     if (!VideoDriverRequested() && (driver == "offscreen" || driver == "dummy")) {
       Shutdown();
       return NoDisplay("");
     }
     SingleInstanceUseDriver(driver);  // one calculator per display: the socket is named so
 
-    if (!OpenWindow(config, driver) || !PrepareDrawing(driver)) {
+    const bool opened = video == VideoStart::Wayland
+                            ? OpenWaylandWindow(config)
+                            : OpenWindow(config, driver) && PrepareDrawing();
+    if (!opened) {
       Shutdown();
       return false;
     }
     SDL_StartTextInput();
-    watcher_.Prepare(config.singleInstance);
-    atSpi_.Start(
-        [this] { watcher_.PollAgain(); },
-        [this] { return ReaderPlacement(window_, deviceWidth_, deviceHeight_, xWindow_ != 0); });
+    watcher_.Prepare(config.singleInstance, wayland_ ? wayland_->WakeFd() : -1);
+    atSpi_.Start([this] { watcher_.PollAgain(); }, [this] { return Placement(); });
     activeHost = this;
     if (config.singleInstance) {
       SingleInstanceSetRaiseHandler([] {
@@ -105,7 +108,7 @@ class DesktopHost final : public Host {
 
   void Present(const ScreenPixels& screen, const RectRegion& changed) override {
     const int width = screen.width, height = screen.height;
-    if (!window_ || windowGone_ || width <= 0 || height <= 0) return;
+    if ((!window_ && !wayland_) || windowGone_ || width <= 0 || height <= 0) return;
     const RECT all{0, 0, width, height};
     // The first frame, and one of another shape, is shown whole.
     const bool sameShape = frame_ && frameWidth_ == width && frameHeight_ == height;
@@ -143,9 +146,18 @@ class DesktopHost final : public Host {
       held_.pop_front();
       Handle(event);
     }
-    int got = held            ? SDL_PollEvent(&event)
-              : timeoutMs < 0 ? SDL_WaitEvent(&event)
-                              : SDL_WaitEventTimeout(&event, timeoutMs);
+    int got = 0;
+    if (wayland_) {
+      if (held)
+        wayland_->Pump();
+      else
+        wayland_->Wait(timeoutMs);
+      got = SDL_PollEvent(&event);
+    } else {
+      got = held            ? SDL_PollEvent(&event)
+            : timeoutMs < 0 ? SDL_WaitEvent(&event)
+                            : SDL_WaitEventTimeout(&event, timeoutMs);
+    }
     while (got) {
       Handle(event);
       got = SDL_PollEvent(&event);
@@ -193,6 +205,7 @@ class DesktopHost final : public Host {
 
   void TitleChanged(const std::u16string& title) override {
     if (window_) SDL_SetWindowTitle(window_, ToUtf8(title).c_str());
+    if (wayland_) wayland_->SetTitle(ToUtf8(title));
     atSpi_.TitleChanged(title);
   }
 
@@ -214,11 +227,28 @@ class DesktopHost final : public Host {
   }
 
  private:
+  // Our own window on a Wayland compositor, at the zoom that fits its first output.
+  bool OpenWaylandWindow(const DeviceConfig& config) {
+    wayland_ = WaylandWindow::Connect();
+    deviceWidth_ = config.width;
+    deviceHeight_ = config.height;
+    zoom_ = wayland_ ? OpeningZoom(config, wayland_->OutputArea()) : 1;
+    if (!wayland_ || !wayland_->Open(config.names.title, config.names.desktopEntryId,
+                                     deviceWidth_ * zoom_, deviceHeight_ * zoom_)) {
+      SayOnStderr(config.names.program,
+                  "cannot open a window: the Wayland compositor offers no window to this "
+                  "program\n");
+      return false;
+    }
+    clipboard_.UseWayland(wayland_.get());
+    return true;
+  }
+
   // The window at the zoom that fits, hidden until its first frame.
   bool OpenWindow(const DeviceConfig& config, const std::string& driver) {
     deviceWidth_ = config.width;
     deviceHeight_ = config.height;
-    zoom_ = OpeningZoom(config);
+    zoom_ = OpeningZoom(config, UsableArea());
     SDL_Point at = PlaceOnScreen(deviceWidth_ * zoom_, deviceHeight_ * zoom_);
     window_ = SDL_CreateWindow(config.names.title.c_str(), at.x, at.y, deviceWidth_ * zoom_,
                                deviceHeight_ * zoom_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -251,12 +281,9 @@ class DesktopHost final : public Host {
     return true;
   }
 
-  // How frames reach the window: its own framebuffer, shared memory of ours on
-  // Wayland, or a renderer where neither is there.
-  bool PrepareDrawing(const std::string& driver) {
-    if (!SDL_GetWindowSurface(window_) && driver == "wayland")
-      wayland_ = WaylandSurface::Attach(window_);
-    if (!wayland_ && !SDL_GetWindowSurface(window_)) {
+  // How frames reach the window: its own framebuffer, or a renderer where it has none.
+  bool PrepareDrawing() {
+    if (!SDL_GetWindowSurface(window_)) {
       // No framebuffer on this video driver: draw through a renderer.
       renderer_ = SDL_CreateRenderer(window_, -1, 0);
       if (!renderer_ || !MakeTexture()) {
@@ -277,14 +304,19 @@ class DesktopHost final : public Host {
   }
 
   void Resize(int width, int height) {
-    if (!window_ || width <= 0 || height <= 0) return;
+    if ((!window_ && !wayland_) || width <= 0 || height <= 0) return;
     if (width == deviceWidth_ && height == deviceHeight_) return;
     deviceWidth_ = width;
     deviceHeight_ = height;
     // The turned screen may not fit at the zoom that fitted before.
-    zoom_ = std::min(zoom_, LargestZoom(deviceWidth_, deviceHeight_, zoom_));
-    SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
-    KeepOnScreen(window_);
+    zoom_ = std::min(zoom_, LargestZoom(deviceWidth_, deviceHeight_, zoom_,
+                                        wayland_ ? wayland_->OutputArea() : UsableArea()));
+    if (wayland_) {
+      wayland_->Resize(width * zoom_, height * zoom_);
+    } else {
+      SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
+      KeepOnScreen(window_);
+    }
     if (renderer_) MakeTexture();
     // The last frame has the old shape; the runtime presents the new one when idle.
     frame_ = nullptr;
@@ -303,8 +335,8 @@ class DesktopHost final : public Host {
   void Show(const RectRegion& area) {
     if (!frame_ || windowGone_) return;
     if (wayland_) {
-      if (!shown_) SDL_ShowWindow(window_);
-      DrawToWayland(ShownPixels());
+      if (frameWidth_ == deviceWidth_ && frameHeight_ == deviceHeight_)
+        wayland_->Present(ShownPixels());
     } else if (renderer_) {
       if (!shown_) SDL_ShowWindow(window_);
       DrawWithRenderer(ShownPixels());
@@ -344,15 +376,6 @@ class DesktopHost final : public Host {
     return width == shownWidth_ && height == shownHeight_;
   }
 
-  void DrawToWayland(const ScreenPixels& pixels) {
-    if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
-    // On a HiDPI output the window has more pixels than points.
-    int width = 0, height = 0;
-    SDL_GetWindowSizeInPixels(window_, &width, &height);
-    int scale = std::max(1, std::min(width / frameWidth_, height / frameHeight_));
-    wayland_->Present(pixels, scale);
-  }
-
   // Draws the area of the frame (frame pixels) into the window's surface and returns
   // the surface pixels it covers, or an empty rectangle when nothing was drawn.
   SDL_Rect DrawToSurface(const ScreenPixels& pixels, const RECT& area) {
@@ -385,9 +408,30 @@ class DesktopHost final : public Host {
   // mouse in points on every display scale).
   void ToDevice(int x, int y, int* deviceX, int* deviceY) const {
     int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
+    WindowSize(&width, &height);
     *deviceX = int(std::floor(double(x) * deviceWidth_ / std::max(1, width)));
     *deviceY = int(std::floor(double(y) * deviceHeight_ / std::max(1, height)));
+  }
+
+  void WindowSize(int* width, int* height) const {
+    if (wayland_) {
+      *width = wayland_->Width();
+      *height = wayland_->Height();
+    } else if (window_) {
+      SDL_GetWindowSize(window_, width, height);
+    }
+  }
+
+  // Where the device screen is for a screen reader: X tells where the window is.
+  AtSpiPlacement Placement() const {
+    int width = 0, height = 0;
+    WindowSize(&width, &height);
+    std::optional<SDL_Point> at;
+    if (xWindow_) {
+      at.emplace();
+      SDL_GetWindowPosition(window_, &at->x, &at->y);
+    }
+    return ReaderPlacement(width, height, deviceWidth_, deviceHeight_, at);
   }
 
   void Stylus(UINT message, int x, int y) {
@@ -403,6 +447,7 @@ class DesktopHost final : public Host {
   // it stay there.
   bool HoldEvents() {
     if (!videoUp_) return false;
+    if (wayland_) wayland_->Pump();
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
@@ -487,9 +532,12 @@ class DesktopHost final : public Host {
             // A button released outside the window never arrives: lift the stylus.
             if (stylusDown_) {
               stylusDown_ = false;
-              int x = 0, y = 0;
-              SDL_GetMouseState(&x, &y);
-              Stylus(WM_LBUTTONUP, x, y);
+              SDL_Point at{0, 0};
+              if (wayland_)
+                at = wayland_->Pointer();
+              else
+                SDL_GetMouseState(&at.x, &at.y);
+              Stylus(WM_LBUTTONUP, at.x, at.y);
             }
             break;
           default: break;
@@ -627,7 +675,7 @@ class DesktopHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   const uint32_t* shownIcon_ = nullptr;  // the class icon the window shows
   SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<WaylandSurface> wayland_;  // the window's pixels on Wayland
+  std::unique_ptr<WaylandWindow> wayland_;  // the window on Wayland, instead of window_
   bool videoUp_ = false;
   bool shown_ = false;
   bool overlay_ = false;

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "platform/Types.h"
 
 enum class KeyAction {
@@ -34,3 +36,16 @@ inline constexpr Uint16 BlockingMods = KMOD_LALT | KMOD_GUI;
 
 // The first row of the table that matches a key, or null.
 const KeyBinding* FindBinding(const SDL_Keysym& key);
+
+// A key that types no character, with its X keysym and its name there.
+struct NamedKey {
+  SDL_Keycode key;
+  uint32_t keysym;
+  const char* name;
+};
+const NamedKey* NamedKeyOf(SDL_Keycode key);  // null for a key without a name
+
+// SDL's code for a key whose first level is the X keysym (xkbcommon's keysyms are X's)
+// and types character there (0 for none): a named key's code, the character's own,
+// lower case, or SDLK_UNKNOWN.
+SDL_Keycode KeycodeOfKeysym(uint32_t keysym, char32_t character);

@@ -96,7 +96,11 @@ bool DesktopWatcher::PushWake(Sint32 code) {
   SDL_Event event{};
   event.type = wakeEvent_;
   event.user.code = code;
-  return SDL_PushEvent(&event) == 1;
+  if (SDL_PushEvent(&event) != 1) return false;
+  const uint64_t one = 1;
+  if (waitFd_ >= 0) [[maybe_unused]]
+    ssize_t written = write(waitFd_, &one, sizeof one);
+  return true;
 }
 
 bool DesktopWatcher::ServedBuses(const SDL_Event& event) {

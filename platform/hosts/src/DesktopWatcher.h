@@ -21,9 +21,12 @@ class DesktopWatcher {
   ~DesktopWatcher() { StopWatcher(); }
 
   // Once SDL's events are up: the wake event, and whether the socket is followed.
-  void Prepare(bool singleInstance) {
+  // A wait that SDL does not do (a Wayland window of our own) watches waitFd, which
+  // is written after each wake event.
+  void Prepare(bool singleInstance, int waitFd) {
     wakeEvent_ = SDL_RegisterEvents(1);
     singleInstance_ = singleInstance;
+    waitFd_ = waitFd;
   }
   bool IsWake(const SDL_Event& event) const {
     return event.type == wakeEvent_ && wakeEvent_ != Uint32(-1);
@@ -51,6 +54,7 @@ class DesktopWatcher {
 
   bool singleInstance_ = false;
   Uint32 wakeEvent_ = Uint32(-1);
+  int waitFd_ = -1;
   int watchedFd_ = -1;
   int watchedFilesFd_ = -1;  // the file watch (a skin being edited)
   bool watchingBuses_ = false;

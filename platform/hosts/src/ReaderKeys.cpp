@@ -2,73 +2,11 @@
 
 #include <string>
 
+#include "platform/hosts/src/DesktopKeys.h"
 #include "platform/hosts/src/X11ErrorFilter.h"
 #include "platform/Utf8.h"
 
 namespace {
-
-struct NamedKey {
-  SDL_Keycode key;
-  uint32_t keysym;
-  const char* name;
-};
-
-// The keys a reader's commands use, with their X keysyms.
-constexpr NamedKey NamedKeys[] = {
-    {SDLK_RETURN, 0xff0d, "Return"},
-    {SDLK_KP_ENTER, 0xff8d, "KP_Enter"},
-    {SDLK_BACKSPACE, 0xff08, "BackSpace"},
-    {SDLK_TAB, 0xff09, "Tab"},
-    {SDLK_ESCAPE, 0xff1b, "Escape"},
-    {SDLK_DELETE, 0xffff, "Delete"},
-    {SDLK_INSERT, 0xff63, "Insert"},
-    {SDLK_HOME, 0xff50, "Home"},
-    {SDLK_LEFT, 0xff51, "Left"},
-    {SDLK_UP, 0xff52, "Up"},
-    {SDLK_RIGHT, 0xff53, "Right"},
-    {SDLK_DOWN, 0xff54, "Down"},
-    {SDLK_PAGEUP, 0xff55, "Page_Up"},
-    {SDLK_PAGEDOWN, 0xff56, "Page_Down"},
-    {SDLK_END, 0xff57, "End"},
-    {SDLK_MENU, 0xff67, "Menu"},
-    {SDLK_F1, 0xffbe, "F1"},
-    {SDLK_F2, 0xffbf, "F2"},
-    {SDLK_F3, 0xffc0, "F3"},
-    {SDLK_F4, 0xffc1, "F4"},
-    {SDLK_F5, 0xffc2, "F5"},
-    {SDLK_F6, 0xffc3, "F6"},
-    {SDLK_F7, 0xffc4, "F7"},
-    {SDLK_F8, 0xffc5, "F8"},
-    {SDLK_F9, 0xffc6, "F9"},
-    {SDLK_F10, 0xffc7, "F10"},
-    {SDLK_F11, 0xffc8, "F11"},
-    {SDLK_F12, 0xffc9, "F12"},
-    {SDLK_LSHIFT, 0xffe1, "Shift_L"},
-    {SDLK_RSHIFT, 0xffe2, "Shift_R"},
-    {SDLK_LCTRL, 0xffe3, "Control_L"},
-    {SDLK_RCTRL, 0xffe4, "Control_R"},
-    {SDLK_CAPSLOCK, 0xffe5, "Caps_Lock"},
-    {SDLK_LALT, 0xffe9, "Alt_L"},
-    {SDLK_RALT, 0xffea, "Alt_R"},
-    {SDLK_LGUI, 0xffeb, "Super_L"},
-    {SDLK_RGUI, 0xffec, "Super_R"},
-    {SDLK_NUMLOCKCLEAR, 0xff7f, "Num_Lock"},
-    {SDLK_KP_0, 0xff9e, "KP_Insert"},
-    {SDLK_KP_1, 0xff9c, "KP_End"},
-    {SDLK_KP_2, 0xff99, "KP_Down"},
-    {SDLK_KP_3, 0xff9b, "KP_Next"},
-    {SDLK_KP_4, 0xff96, "KP_Left"},
-    {SDLK_KP_5, 0xff9d, "KP_Begin"},
-    {SDLK_KP_6, 0xff98, "KP_Right"},
-    {SDLK_KP_7, 0xff95, "KP_Home"},
-    {SDLK_KP_8, 0xff97, "KP_Up"},
-    {SDLK_KP_9, 0xff9a, "KP_Prior"},
-    {SDLK_KP_PERIOD, 0xff9f, "KP_Delete"},
-    {SDLK_KP_PLUS, 0xffab, "KP_Add"},
-    {SDLK_KP_MINUS, 0xffad, "KP_Subtract"},
-    {SDLK_KP_MULTIPLY, 0xffaa, "KP_Multiply"},
-    {SDLK_KP_DIVIDE, 0xffaf, "KP_Divide"},
-};
 
 // X's modifier mask: Shift, Lock, Control, Mod1 (Alt), Mod2 (Num Lock), Mod4 (Super).
 uint16_t XModifiers(Uint16 mods) {
@@ -108,15 +46,13 @@ bool ReaderKeyOf(const SDL_KeyboardEvent& key, void* xDisplay, AtSpiKey* out) {
     *out = told;
     return true;
   }
-  for (const NamedKey& named : NamedKeys)
-    if (named.key == key.keysym.sym) {
-      told.keysym = named.keysym;
-      told.text = named.name;
-      told.keycode = uint16_t(X11KeycodeOf(xDisplay, told.keysym));
-      *out = told;
-      return true;
-    }
-  return false;
+  const NamedKey* named = NamedKeyOf(key.keysym.sym);
+  if (!named) return false;
+  told.keysym = named->keysym;
+  told.text = named->name;
+  told.keycode = uint16_t(X11KeycodeOf(xDisplay, told.keysym));
+  *out = told;
+  return true;
 }
 
 // The press of a key that typed this text (UTF-8).

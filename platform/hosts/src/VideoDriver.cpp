@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr char WaylandAppIdVariable[] = "SDL_VIDEO_WAYLAND_WMCLASS";
-
 bool HasEnv(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
@@ -31,18 +29,18 @@ bool WaylandFirst(const char* only) {
   return first.size() == 7 && strncasecmp(first.data(), "wayland", 7) == 0;
 }
 
-bool NoSeat() {
+VideoStart NoSeat() {
   SayOnStderr(DeviceConfiguration().names.program,
               "the Wayland display has no seat (no keyboard or pointer); run with --headless "
               "to use it without a window\n");
-  return false;
+  return VideoStart::Failed;
 }
 
-bool NoCompositor() {
+VideoStart NoCompositor() {
   SayOnStderr(DeviceConfiguration().names.program,
               "no Wayland compositor answers on $WAYLAND_DISPLAY; run with --headless to use "
               "it without a window\n");
-  return false;
+  return VideoStart::Failed;
 }
 
 }  // namespace
@@ -57,7 +55,7 @@ bool NoDisplay(const std::string& reason) {
 
 bool VideoDriverRequested() { return HasEnv("SDL_VIDEODRIVER"); }
 
-bool StartVideo() {
+VideoStart StartVideo() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -68,16 +66,20 @@ bool StartVideo() {
   // Without a display SDL would settle for its invisible "offscreen" driver, and
   // the Wayland library would complain on stderr first; neither helps a user.
   bool requested = HasEnv("SDL_VIDEODRIVER");
-  if (!requested && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) return NoDisplay("");
+  if (!requested && !HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY")) {
+    NoDisplay("");
+    return VideoStart::Failed;
+  }
   const char* only = requested                    ? nullptr
                      : !HasEnv("WAYLAND_DISPLAY") ? "x11"
                      : !HasEnv("DISPLAY")         ? "wayland"
                                                   : nullptr;
-  // SDL's Wayland driver crashes in SDL_Init on a compositor without a seat (a
-  // headless one, say) and on a socket that is no compositor's, and waits for ever
-  // on one that never answers; X serves instead when there is one.
+  // A compositor without a seat (a headless one, say) has no one to give a window
+  // to, a socket that is no compositor's nothing to show it, and the start must not
+  // wait on one that never answers; X serves instead when there is one.
   bool overruled = false;
-  if (WaylandSeat seat = WaylandFirst(only) ? ProbeWaylandSeat() : WaylandSeat::Present;
+  const bool waylandFirst = WaylandFirst(only);
+  if (WaylandSeat seat = waylandFirst ? ProbeWaylandSeat() : WaylandSeat::Present;
       seat != WaylandSeat::Present) {
     const char* why = seat == WaylandSeat::Absent
                           ? "the Wayland display has no seat"
@@ -87,27 +89,32 @@ bool StartVideo() {
     SayOnStderr(DeviceConfiguration().names.program, "%s; using the X display\n", why);
     only = "x11";
     overruled = requested;
+  } else if (waylandFirst) {
+    // The window is ours: SDL's would bring OpenGL. SDL still gives its event queue
+    // and its handlers of SIGTERM and SIGINT.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+      NoDisplay(SDL_GetError());
+      return VideoStart::Failed;
+    }
+    return VideoStart::Wayland;
   }
   if (only)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, only,
                             overruled ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
   else
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  // The input method (Xlib's, or xkbcommon's on Wayland) reads the locale's compose
-  // table at SDL_Init: 500 kB of text and 9 ms under a UTF-8 locale, for sequences
-  // no key of the calculator needs. Programs started later get the variable as it was.
+  // Xlib's input method reads the locale's compose table at SDL_Init: 500 kB of text
+  // and 9 ms under a UTF-8 locale, for sequences no key of the calculator needs.
+  // Programs started later get the variable as it was.
   const std::string noCompose = EmptyComposeFile();
   const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr || noCompose.empty();
   if (!composeChosen) setenv("XCOMPOSEFILE", noCompose.c_str(), 0);
-  // Wayland desktops find the window's launcher, icon and name by its app_id, the
-  // desktop entry's id; SDL reads it from the environment at SDL_Init.
-  const std::string& desktopEntryId = DeviceConfiguration().names.desktopEntryId;
-  const bool appIdChosen = std::getenv(WaylandAppIdVariable) != nullptr || desktopEntryId.empty();
-  if (!appIdChosen) setenv(WaylandAppIdVariable, desktopEntryId.c_str(), 0);
   InstallX11ErrorFilter();  // before SDL's own, which calls it
   const int init = SDL_Init(SDL_INIT_VIDEO);
   if (!composeChosen) unsetenv("XCOMPOSEFILE");
-  if (!appIdChosen) unsetenv(WaylandAppIdVariable);
-  if (init != 0) return NoDisplay(SDL_GetError());
-  return true;
+  if (init != 0) {
+    NoDisplay(SDL_GetError());
+    return VideoStart::Failed;
+  }
+  return VideoStart::Sdl;
 }

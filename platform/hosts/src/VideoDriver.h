@@ -6,9 +6,14 @@
 
 #include <string>
 
-// Sets SDL's hints and starts its video; false with a line on stderr when there is
-// no display to run on.
-bool StartVideo();
+enum class VideoStart {
+  Failed,   // no display to run on (said on stderr)
+  Sdl,      // SDL's video is up on its driver
+  Wayland,  // a Wayland compositor with a seat: our own window; SDL only for its events
+};
+// Sets SDL's hints and starts SDL: its video, or only its events for a Wayland
+// window of our own (platform/hosts/src/WaylandWindow.h).
+VideoStart StartVideo();
 // Whether the user named the video driver (SDL_VIDEODRIVER) rather than leaving it to us.
 bool VideoDriverRequested();
 // Says that no display was found (with SDL's reason, when there is one); false.
