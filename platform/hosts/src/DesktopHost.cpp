@@ -285,22 +285,14 @@ class DesktopHost final : public Host {
   bool PrepareDrawing() {
     if (!SDL_GetWindowSurface(window_)) {
       // No framebuffer on this video driver: draw through a renderer.
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-      if (!renderer_ || !MakeTexture()) {
+      renderer_ = std::make_unique<WindowRenderer>();
+      if (!renderer_->Open(window_, deviceWidth_, deviceHeight_)) {
         SayOnStderr(DeviceConfiguration().names.program, "cannot draw into the window: %s\n",
                     SDL_GetError());
         return false;
       }
     }
     return true;
-  }
-
-  bool MakeTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 deviceWidth_, deviceHeight_);
-    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    return texture_ != nullptr;
   }
 
   void Resize(int width, int height) {
@@ -317,7 +309,7 @@ class DesktopHost final : public Host {
       SDL_SetWindowSize(window_, width * zoom_, height * zoom_);
       KeepOnScreen(window_);
     }
-    if (renderer_) MakeTexture();
+    if (renderer_) renderer_->Resize(deviceWidth_, deviceHeight_);
     // The last frame has the old shape; the runtime presents the new one when idle.
     frame_ = nullptr;
   }
@@ -339,7 +331,8 @@ class DesktopHost final : public Host {
         wayland_->Present(ShownPixels());
     } else if (renderer_) {
       if (!shown_) SDL_ShowWindow(window_);
-      DrawWithRenderer(ShownPixels());
+      if (frameWidth_ == deviceWidth_ && frameHeight_ == deviceHeight_)
+        renderer_->Draw(ShownPixels());
     } else {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
       // The key outlines are drawn over a copy of the whole frame, so that goes whole.
@@ -384,24 +377,6 @@ class DesktopHost final : public Host {
     shownWidth_ = surface->w;
     shownHeight_ = surface->h;
     return DrawIntoSurface(surface, pixels, frameWidth_, frameHeight_, area);
-  }
-
-  void DrawWithRenderer(const ScreenPixels& pixels) {
-    if (frameWidth_ != deviceWidth_ || frameHeight_ != deviceHeight_) return;
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
-    DrawScaled(pixels, RECT{0, 0, frameWidth_, frameHeight_}, 1, static_cast<uint8_t*>(texels),
-               size_t(pitch), 0);
-    SDL_UnlockTexture(texture_);
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    int scale = std::max(1, std::min(outputWidth / frameWidth_, outputHeight / frameHeight_));
-    SDL_Rect target{0, 0, frameWidth_ * scale, frameHeight_ * scale};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
   }
 
   // Window points to device pixels (points, not surface pixels: SDL reports the
@@ -653,10 +628,7 @@ class DesktopHost final : public Host {
     }
     beeper_.Stop();
     clipboard_.Close();
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
+    renderer_.reset();
     wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -672,10 +644,9 @@ class DesktopHost final : public Host {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  const uint32_t* shownIcon_ = nullptr;  // the class icon the window shows
-  SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<WaylandWindow> wayland_;  // the window on Wayland, instead of window_
+  std::unique_ptr<WindowRenderer> renderer_;  // where the window has no framebuffer
+  const uint32_t* shownIcon_ = nullptr;       // the class icon the window shows
+  std::unique_ptr<WaylandWindow> wayland_;    // the window on Wayland, instead of window_
   bool videoUp_ = false;
   bool shown_ = false;
   bool overlay_ = false;

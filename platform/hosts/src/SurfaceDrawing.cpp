@@ -47,3 +47,41 @@ SDL_Rect DrawIntoSurface(SDL_Surface* surface, const ScreenPixels& pixels, int w
   return SDL_Rect{shown.left * scale, shown.top * scale, (shown.right - shown.left) * scale,
                   (shown.bottom - shown.top) * scale};
 }
+
+WindowRenderer::~WindowRenderer() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+bool WindowRenderer::Open(SDL_Window* window, int width, int height) {
+  renderer_ = SDL_CreateRenderer(window, -1, 0);
+  return renderer_ && Resize(width, height);
+}
+
+bool WindowRenderer::Resize(int width, int height) {
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  width_ = width;
+  height_ = height;
+  return texture_ != nullptr;
+}
+
+void WindowRenderer::Draw(const ScreenPixels& pixels) {
+  if (pixels.width != width_ || pixels.height != height_ || !texture_) return;
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) != 0) return;
+  DrawScaled(pixels, RECT{0, 0, width_, height_}, 1, static_cast<uint8_t*>(texels), size_t(pitch),
+             0);
+  SDL_UnlockTexture(texture_);
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  int scale = std::max(1, std::min(outputWidth / width_, outputHeight / height_));
+  SDL_Rect target{0, 0, width_ * scale, height_ * scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
