@@ -25,7 +25,10 @@ bool DesktopClipboard::Write(const std::u16string& text) {
     x11_.Offer(X11Selection::Which::Clipboard, utf8);
     return true;
   }
-  if (wayland_) return wayland_->SetClipboard(utf8);
+  if (wayland_) {
+    if (!utf8.empty()) wayland_->Offer(WaylandSelection::Kind::Primary, utf8);
+    return wayland_->Offer(WaylandSelection::Kind::Clipboard, utf8);
+  }
   if (!utf8.empty()) SDL_SetPrimarySelectionText(utf8.c_str());
   return SDL_SetClipboardText(utf8.c_str()) == 0;
 }
@@ -45,7 +48,9 @@ void DesktopClipboard::Close() {
 std::optional<std::string> DesktopClipboard::ReadSelection(X11Selection::Which which) {
   if (x11_.IsOpen()) return x11_.Read(which, waiting_);
   const bool clipboard = which == X11Selection::Which::Clipboard;
-  if (wayland_) return clipboard ? wayland_->Clipboard() : std::nullopt;
+  if (wayland_)
+    return wayland_->Read(clipboard ? WaylandSelection::Kind::Clipboard
+                                    : WaylandSelection::Kind::Primary);
   if (!(clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText())) return std::nullopt;
   char* utf8 = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
   if (!utf8) return std::nullopt;

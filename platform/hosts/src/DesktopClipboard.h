@@ -1,8 +1,8 @@
 // The desktop's clipboard and, as X programs have it, its primary selection. On X
 // both are the host's own (platform/hosts/src/X11Selection.h): SDL's would take a
 // selection from an owner that does not answer, and leave what was copied on the root
-// window at quit. On Wayland the clipboard is our window's (it has no primary
-// selection); elsewhere they are SDL's, through its video (which must be up).
+// window at quit. On Wayland they are our window's; elsewhere SDL's, through its
+// video (which must be up).
 // Texts are UTF-16 here and UTF-8 on the desktop.
 #pragma once
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/hosts/src/WaylandProtocols.h"
+
 namespace {
 
 // UTF-8 text by the names programs offer it under, the preferred first.
@@ -32,30 +34,107 @@ void PushDrop(Uint32 type, const std::string* text = nullptr) {
 
 }  // namespace
 
-const wl_data_device_listener WaylandSelection::DeviceListener{NewOffer, Enter, Leave,
-                                                               Ignored,  Drop,  Selection};
-const wl_data_offer_listener WaylandSelection::OfferListener{OfferType, Ignored, Ignored};
-const wl_data_source_listener WaylandSelection::SourceListener{Ignored, Send,    Cancelled,
-                                                               Ignored, Ignored, Ignored};
+// The two protocols differ in their opcodes and in the events they have: the data
+// device's drops and actions, the primary selection's none. The handlers are the
+// same; each listener lists the events of its own protocol.
+struct WaylandSelection::Protocol {
+  const wl_interface* (*device)(const WaylandClient&);
+  const wl_interface* (*source)(const WaylandClient&);
+  uint32_t getDevice, createSource, managerDestroy;  // managerDestroy: 0 for none
+  uint32_t setSelection, deviceRelease, deviceReleaseSince;
+  uint32_t offerReceive, offerDestroy, sourceOffer, sourceDestroy;
+  const void* deviceListener;
+  const void* offerListener;
+  const void* sourceListener;
+};
+
+struct WaylandSelection::PrimaryDeviceListener {
+  void (*dataOffer)(void*, wl_data_device*, wl_data_offer*);
+  void (*selection)(void*, wl_data_device*, wl_data_offer*);
+};
+struct WaylandSelection::PrimaryOfferListener {
+  void (*offer)(void*, wl_data_offer*, const char*);
+};
+struct WaylandSelection::PrimarySourceListener {
+  void (*send)(void*, wl_data_source*, const char*, int32_t);
+  void (*cancelled)(void*, wl_data_source*);
+};
+
+const wl_data_device_listener WaylandSelection::DataDeviceListener{NewOffer, Enter, Leave,
+                                                                   Ignored,  Drop,  Selection};
+const wl_data_offer_listener WaylandSelection::DataOfferListener{OfferType, Ignored, Ignored};
+const wl_data_source_listener WaylandSelection::DataSourceListener{Ignored, Send,    Cancelled,
+                                                                   Ignored, Ignored, Ignored};
+const WaylandSelection::PrimaryDeviceListener WaylandSelection::PrimaryDevice{NewOffer, Selection};
+const WaylandSelection::PrimaryOfferListener WaylandSelection::PrimaryOffer{OfferType};
+const WaylandSelection::PrimarySourceListener WaylandSelection::PrimarySource{Send, Cancelled};
+
+const WaylandSelection::Protocol WaylandSelection::DataDevice{
+    [](const WaylandClient& wl) { return wl.dataDeviceInterface; },
+    [](const WaylandClient& wl) { return wl.dataSourceInterface; },
+    WL_DATA_DEVICE_MANAGER_GET_DATA_DEVICE,
+    WL_DATA_DEVICE_MANAGER_CREATE_DATA_SOURCE,
+    0,
+    WL_DATA_DEVICE_SET_SELECTION,
+    WL_DATA_DEVICE_RELEASE,
+    WL_DATA_DEVICE_RELEASE_SINCE_VERSION,
+    WL_DATA_OFFER_RECEIVE,
+    WL_DATA_OFFER_DESTROY,
+    WL_DATA_SOURCE_OFFER,
+    WL_DATA_SOURCE_DESTROY,
+    &DataDeviceListener,
+    &DataOfferListener,
+    &DataSourceListener,
+};
+
+const WaylandSelection::Protocol WaylandSelection::PrimarySelection{
+    [](const WaylandClient&) { return &PrimarySelectionDeviceInterface; },
+    [](const WaylandClient&) { return &PrimarySelectionSourceInterface; },
+    PrimarySelectionManagerGetDevice,
+    PrimarySelectionManagerCreateSource,
+    PrimarySelectionManagerDestroy,
+    PrimarySelectionDeviceSetSelection,
+    PrimarySelectionDeviceDestroy,
+    1,
+    PrimarySelectionOfferReceive,
+    PrimarySelectionOfferDestroy,
+    PrimarySelectionSourceOffer,
+    PrimarySelectionSourceDestroy,
+    &PrimaryDevice,
+    &PrimaryOffer,
+    &PrimarySource,
+};
 
 WaylandSelection::WaylandSelection(const WaylandClient& wl, wl_display* display, wl_proxy* manager,
-                                   WaylandSeat& seat)
-    : wl_(wl), display_(display), manager_(manager), seat_(seat) {
-  device_ = wl_.Request(manager_, WL_DATA_DEVICE_MANAGER_GET_DATA_DEVICE, wl_.dataDeviceInterface,
-                        nullptr, seat_.Seat());
-  if (device_) wl_.Listen(device_, DeviceListener, this);
+                                   WaylandSeat& seat, Kind kind)
+    : wl_(wl),
+      protocol_(kind == Kind::Clipboard ? DataDevice : PrimarySelection),
+      display_(display),
+      manager_(manager),
+      seat_(seat) {
+  device_ =
+      wl_.Request(manager_, protocol_.getDevice, protocol_.device(wl_), nullptr, seat_.Seat());
+  if (device_) Listen(device_, protocol_.deviceListener);
 }
 
 WaylandSelection::~WaylandSelection() {
   while (!offers_.empty()) Forget(offers_.back().get());
-  if (source_) wl_.Destroy(source_, WL_DATA_SOURCE_DESTROY);
+  if (source_) wl_.Destroy(source_, protocol_.sourceDestroy);
   if (device_) {
-    if (wl_.getVersion(device_) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION)
-      wl_.Destroy(device_, WL_DATA_DEVICE_RELEASE);
+    if (wl_.getVersion(device_) >= protocol_.deviceReleaseSince)
+      wl_.Destroy(device_, protocol_.deviceRelease);
     else
       wl_.destroy(device_);
   }
-  wl_.destroy(manager_);
+  if (protocol_.managerDestroy)
+    wl_.Destroy(manager_, protocol_.managerDestroy);
+  else
+    wl_.destroy(manager_);
+}
+
+void WaylandSelection::Listen(wl_proxy* object, const void* listener, void* data) const {
+  wl_.addListener(object, reinterpret_cast<void (**)(void)>(const_cast<void*>(listener)),
+                  data ? data : const_cast<WaylandSelection*>(this));
 }
 
 WaylandSelection::Offered* WaylandSelection::Find(wl_data_offer* offer) {
@@ -69,7 +148,7 @@ void WaylandSelection::Forget(Offered* offered) {
   if (!offered) return;
   if (selection_ == offered) selection_ = nullptr;
   if (dragged_ == offered) dragged_ = nullptr;
-  wl_.Destroy(offered->offer, WL_DATA_OFFER_DESTROY);
+  wl_.Destroy(offered->offer, protocol_.offerDestroy);
   std::erase_if(offers_, [offered](const auto& kept) { return kept.get() == offered; });
 }
 
@@ -78,7 +157,7 @@ void WaylandSelection::NewOffer(void* data, wl_data_device*, wl_data_offer* offe
   auto offered = std::make_unique<Offered>();
   offered->owner = self;
   offered->offer = reinterpret_cast<wl_proxy*>(offer);
-  self->wl_.Listen(offered->offer, OfferListener, offered.get());
+  self->Listen(offered->offer, self->protocol_.offerListener, offered.get());
   self->offers_.push_back(std::move(offered));
 }
 
@@ -139,7 +218,7 @@ std::optional<std::string> WaylandSelection::Receive(const Offered& offered) {
   const char* type = TextType(offered);
   int pipeFds[2];
   if (!type || pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
-  wl_.Request(offered.offer, WL_DATA_OFFER_RECEIVE, nullptr, type, pipeFds[1]);
+  wl_.Request(offered.offer, protocol_.offerReceive, nullptr, type, pipeFds[1]);
   wl_.flush(display_);
   close(pipeFds[1]);
   std::string text;
@@ -174,13 +253,12 @@ bool WaylandSelection::Offer(const std::string& utf8) {
     text_ = utf8;
     return true;
   }
-  wl_proxy* source = wl_.Request(manager_, WL_DATA_DEVICE_MANAGER_CREATE_DATA_SOURCE,
-                                 wl_.dataSourceInterface, nullptr);
+  wl_proxy* source = wl_.Request(manager_, protocol_.createSource, protocol_.source(wl_), nullptr);
   if (!source) return false;
-  wl_.Listen(source, SourceListener, this);
-  for (const char* type : TextTypes) wl_.Request(source, WL_DATA_SOURCE_OFFER, nullptr, type);
-  wl_.Request(device_, WL_DATA_DEVICE_SET_SELECTION, nullptr, source, serial);
-  if (source_) wl_.Destroy(source_, WL_DATA_SOURCE_DESTROY);
+  Listen(source, protocol_.sourceListener);
+  for (const char* type : TextTypes) wl_.Request(source, protocol_.sourceOffer, nullptr, type);
+  wl_.Request(device_, protocol_.setSelection, nullptr, source, serial);
+  if (source_) wl_.Destroy(source_, protocol_.sourceDestroy);
   source_ = source;
   sourceSerial_ = serial;
   text_ = utf8;
@@ -212,7 +290,7 @@ void WaylandSelection::Send(void* data, wl_data_source*, const char*, int32_t fd
 void WaylandSelection::Cancelled(void* data, wl_data_source* source) {
   auto* self = static_cast<WaylandSelection*>(data);
   auto* proxy = reinterpret_cast<wl_proxy*>(source);
-  self->wl_.Destroy(proxy, WL_DATA_SOURCE_DESTROY);
+  self->wl_.Destroy(proxy, self->protocol_.sourceDestroy);
   if (self->source_ == proxy) {
     self->source_ = nullptr;
     self->text_.clear();

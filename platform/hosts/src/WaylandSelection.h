@@ -1,8 +1,9 @@
-// The clipboard of a Wayland window of our own, and text dropped on it, through the
-// core protocol's data device: what the program copies is offered as UTF-8 text for
-// as long as no other client takes the clipboard; a read asks the client that holds
-// it and waits a bounded time; a text dropped on the window reaches the host as SDL's
-// drop events, as on X.
+// A selection of a Wayland window of our own: the clipboard, through the core
+// protocol's data device, with text dropped on the window; or the primary selection
+// (what a middle click pastes), where the compositor has it. What the program copies
+// is offered as UTF-8 text for as long as no other client takes the selection; a read
+// asks the client that holds it and waits a bounded time; a text dropped on the window
+// reaches the host as SDL's drop events, as on X.
 #pragma once
 
 #include <memory>
@@ -15,16 +16,18 @@
 
 class WaylandSelection {
  public:
+  enum class Kind { Clipboard, Primary };
+  // manager is the kind's device manager, which this takes.
   WaylandSelection(const WaylandClient& wl, wl_display* display, wl_proxy* manager,
-                   WaylandSeat& seat);
+                   WaylandSeat& seat, Kind kind);
   WaylandSelection(const WaylandSelection&) = delete;
   WaylandSelection& operator=(const WaylandSelection&) = delete;
   ~WaylandSelection();
 
   void Follow(wl_proxy* surface) { window_ = surface; }  // drops on it are taken
-  // The clipboard is ours with this text; false when the compositor has no clipboard.
+  // The selection is ours with this text; false when it could not be taken.
   bool Offer(const std::string& utf8);
-  // The clipboard's text; none when it is empty, holds no text or its owner did not
+  // The selection's text; none when it is empty, holds no text or its owner did not
   // answer in time.
   std::optional<std::string> Read();
 
@@ -34,9 +37,17 @@ class WaylandSelection {
     wl_proxy* offer;
     std::vector<std::string> types;
   };
-  static const wl_data_device_listener DeviceListener;
-  static const wl_data_offer_listener OfferListener;
-  static const wl_data_source_listener SourceListener;
+  struct Protocol;
+  struct PrimaryDeviceListener;
+  struct PrimaryOfferListener;
+  struct PrimarySourceListener;
+  static const wl_data_device_listener DataDeviceListener;
+  static const wl_data_offer_listener DataOfferListener;
+  static const wl_data_source_listener DataSourceListener;
+  static const PrimaryDeviceListener PrimaryDevice;
+  static const PrimaryOfferListener PrimaryOffer;
+  static const PrimarySourceListener PrimarySource;
+  static const Protocol DataDevice, PrimarySelection;
 
   static void NewOffer(void* data, wl_data_device*, wl_data_offer* offer);
   static void OfferType(void* data, wl_data_offer*, const char* type);
@@ -48,12 +59,14 @@ class WaylandSelection {
   static void Send(void* data, wl_data_source* source, const char* type, int32_t fd);
   static void Cancelled(void* data, wl_data_source* source);
 
+  void Listen(wl_proxy* object, const void* listener, void* data = nullptr) const;
   Offered* Find(wl_data_offer* offer);
   void Forget(Offered* offered);
   std::optional<std::string> Receive(const Offered& offered);
   static const char* TextType(const Offered& offered);
 
   const WaylandClient& wl_;
+  const Protocol& protocol_;
   wl_display* display_;
   wl_proxy* manager_;
   WaylandSeat& seat_;

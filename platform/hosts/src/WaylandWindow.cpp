@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
@@ -64,11 +65,14 @@ std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   // The globals, then what binding the outputs and the seat told.
   if (wl.roundtrip(window->display_) < 0 || wl.roundtrip(window->display_) < 0) return nullptr;
   if (!window->compositor_ || !window->shm_ || !window->seat_ || !window->shell_) return nullptr;
-  if (window->dataManager_) {
-    window->selection_ = std::make_unique<WaylandSelection>(wl, window->display_,
-                                                            window->dataManager_, *window->seat_);
-    window->dataManager_ = nullptr;  // the selection's now
-  }
+  // Each manager is its selection's from now on.
+  using Kind = WaylandSelection::Kind;
+  if (wl_proxy* manager = std::exchange(window->dataManager_, nullptr))
+    window->selection_ = std::make_unique<WaylandSelection>(wl, window->display_, manager,
+                                                            *window->seat_, Kind::Clipboard);
+  if (wl_proxy* manager = std::exchange(window->primaryManager_, nullptr))
+    window->primary_ = std::make_unique<WaylandSelection>(wl, window->display_, manager,
+                                                          *window->seat_, Kind::Primary);
   window->wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   return window->wake_ >= 0 ? std::move(window) : nullptr;
 }
@@ -82,8 +86,10 @@ WaylandWindow::~WaylandWindow() {
   if (decorations_) wl_.Destroy(decorations_, XdgDecorationManagerDestroy);
   if (shell_) wl_.Destroy(shell_, XdgWmBaseDestroy);
   selection_.reset();
+  primary_.reset();
   seat_.reset();
   if (dataManager_) wl_.destroy(dataManager_);
+  if (primaryManager_) wl_.Destroy(primaryManager_, PrimarySelectionManagerDestroy);
   for (const Output& output : outputs_) wl_.destroy(output.proxy);
   if (shm_) wl_.destroy(shm_);
   if (compositor_) wl_.destroy(compositor_);
@@ -117,6 +123,9 @@ void WaylandWindow::Global(void* data, wl_registry*, uint32_t name, const char* 
     if (self->shell_) wl.Listen(self->shell_, ShellListener, self);
   } else if (!self->decorations_ && std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
     self->decorations_ = bind(&XdgDecorationManagerInterface, XdgDecorationVersion);
+  } else if (!self->primaryManager_ &&
+             std::strcmp(interface, "zwp_primary_selection_device_manager_v1") == 0) {
+    self->primaryManager_ = bind(&PrimarySelectionManagerInterface, 1);
   } else if (std::strcmp(interface, "wl_output") == 0) {
     if (wl_proxy* output = bind(wl.outputInterface, OutputVersion)) {
       self->outputs_.push_back({output});
@@ -194,6 +203,18 @@ bool WaylandWindow::Open(const std::string& title, const std::string& appId, int
     if (left <= 0 || !Dispatch(int(left))) break;
   }
   return configured_;
+}
+
+bool WaylandWindow::Offer(WaylandSelection::Kind kind, const std::string& utf8) {
+  WaylandSelection* selection =
+      kind == WaylandSelection::Kind::Clipboard ? selection_.get() : primary_.get();
+  return selection && selection->Offer(utf8);
+}
+
+std::optional<std::string> WaylandWindow::Read(WaylandSelection::Kind kind) {
+  WaylandSelection* selection =
+      kind == WaylandSelection::Kind::Clipboard ? selection_.get() : primary_.get();
+  return selection ? selection->Read() : std::nullopt;
 }
 
 int WaylandWindow::Top() const { return serverFrame_ ? 0 : WaylandFrame::Height; }

@@ -18,10 +18,10 @@
 
 #include "platform/core/src/Host.h"
 #include "platform/hosts/src/WaylandClient.h"
+#include "platform/hosts/src/WaylandProtocols.h"
 #include "platform/hosts/src/WaylandSeat.h"
 #include "platform/hosts/src/WaylandSelection.h"
 #include "platform/hosts/src/WaylandSurface.h"
-#include "platform/hosts/src/XdgShell.h"
 
 class WaylandWindow {
  public:
@@ -46,8 +46,10 @@ class WaylandWindow {
   int Height() const { return height_; }
   SDL_Point Pointer() const { return seat_->Pointer(); }
 
-  bool SetClipboard(const std::string& utf8) { return selection_->Offer(utf8); }
-  std::optional<std::string> Clipboard() { return selection_->Read(); }
+  // The clipboard and the primary selection; false, or none, where the compositor
+  // has no such selection.
+  bool Offer(WaylandSelection::Kind kind, const std::string& utf8);
+  std::optional<std::string> Read(WaylandSelection::Kind kind);
 
   // Reads what the compositor sent and turns it into events, without waiting.
   void Pump() { Dispatch(0); }
@@ -95,9 +97,10 @@ class WaylandWindow {
   wl_proxy* compositor_ = nullptr;
   wl_proxy* shm_ = nullptr;
   wl_proxy* dataManager_ = nullptr;
+  wl_proxy* primaryManager_ = nullptr;
   std::vector<Output> outputs_;
   std::unique_ptr<WaylandSeat> seat_;
-  std::unique_ptr<WaylandSelection> selection_;
+  std::unique_ptr<WaylandSelection> selection_, primary_;
   wl_proxy* shell_ = nullptr;        // xdg_wm_base
   wl_proxy* decorations_ = nullptr;  // zxdg_decoration_manager_v1, where offered
   wl_proxy* surface_ = nullptr;

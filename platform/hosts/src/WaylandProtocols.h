@@ -1,8 +1,8 @@
 // The protocols a desktop window speaks beside the core one, as libwayland reads
-// them: xdg-shell (a top-level window, stable) and xdg-decoration (whether the
-// compositor draws the window's frame, unstable v1). Written from their published
-// descriptions; only what this program sends and hears is used, the rest is there
-// because the opcodes count it.
+// them: xdg-shell (a top-level window, stable), xdg-decoration (whether the
+// compositor draws the window's frame, unstable v1) and the primary selection
+// (unstable v1). Written from their published descriptions; only what this program
+// sends and hears is used, the rest is there because the opcodes count it.
 #pragma once
 
 #include <wayland-client-core.h>
@@ -53,3 +53,17 @@ struct XdgToplevelDecorationListener {
 
 // The versions whose events the listeners above cover.
 inline constexpr uint32_t XdgWmBaseVersion = 3, XdgDecorationVersion = 1;
+
+// The primary selection (unstable v1): what was last selected, pasted by a middle click.
+extern const wl_interface PrimarySelectionManagerInterface;
+extern const wl_interface PrimarySelectionDeviceInterface;
+extern const wl_interface PrimarySelectionSourceInterface;
+extern const wl_interface PrimarySelectionOfferInterface;
+enum : uint32_t {
+  PrimarySelectionManagerCreateSource = 0,
+  PrimarySelectionManagerGetDevice = 1,
+  PrimarySelectionManagerDestroy = 2,
+};
+enum : uint32_t { PrimarySelectionDeviceSetSelection = 0, PrimarySelectionDeviceDestroy = 1 };
+enum : uint32_t { PrimarySelectionOfferReceive = 0, PrimarySelectionOfferDestroy = 1 };
+enum : uint32_t { PrimarySelectionSourceOffer = 0, PrimarySelectionSourceDestroy = 1 };

@@ -1,10 +1,11 @@
-#include "platform/hosts/src/XdgShell.h"
+#include "platform/hosts/src/WaylandProtocols.h"
 
 namespace {
 
-// The interfaces of arguments matter to libwayland only for objects an event makes,
-// and these protocols' events make none: every argument's is left unnamed.
+// The interfaces of arguments matter to libwayland only for objects an event makes:
+// only the primary selection's offer is one; every other argument's is left unnamed.
 const wl_interface* NoTypes[8] = {};
+const wl_interface* OfferType[] = {&PrimarySelectionOfferInterface};
 
 const wl_message WmBaseRequests[] = {
     {"destroy", "", NoTypes},
@@ -55,6 +56,33 @@ const wl_message ToplevelDecorationRequests[] = {
 };
 const wl_message ToplevelDecorationEvents[] = {{"configure", "u", NoTypes}};
 
+const wl_message PrimaryManagerRequests[] = {
+    {"create_source", "n", NoTypes},
+    {"get_device", "no", NoTypes},
+    {"destroy", "", NoTypes},
+};
+const wl_message PrimaryDeviceRequests[] = {
+    {"set_selection", "?ou", NoTypes},
+    {"destroy", "", NoTypes},
+};
+const wl_message PrimaryDeviceEvents[] = {
+    {"data_offer", "n", OfferType},
+    {"selection", "?o", OfferType},
+};
+const wl_message PrimaryOfferRequests[] = {
+    {"receive", "sh", NoTypes},
+    {"destroy", "", NoTypes},
+};
+const wl_message PrimaryOfferEvents[] = {{"offer", "s", NoTypes}};
+const wl_message PrimarySourceRequests[] = {
+    {"offer", "s", NoTypes},
+    {"destroy", "", NoTypes},
+};
+const wl_message PrimarySourceEvents[] = {
+    {"send", "sh", NoTypes},
+    {"cancelled", "", NoTypes},
+};
+
 template <size_t N>
 constexpr int Count(const wl_message (&)[N]) {
   return int(N);
@@ -76,3 +104,21 @@ const wl_interface XdgToplevelDecorationInterface{
     "zxdg_toplevel_decoration_v1",     1,
     Count(ToplevelDecorationRequests), ToplevelDecorationRequests,
     Count(ToplevelDecorationEvents),   ToplevelDecorationEvents};
+const wl_interface PrimarySelectionManagerInterface{"zwp_primary_selection_device_manager_v1",
+                                                    1,
+                                                    Count(PrimaryManagerRequests),
+                                                    PrimaryManagerRequests,
+                                                    0,
+                                                    nullptr};
+const wl_interface PrimarySelectionDeviceInterface{
+    "zwp_primary_selection_device_v1", 1,
+    Count(PrimaryDeviceRequests),      PrimaryDeviceRequests,
+    Count(PrimaryDeviceEvents),        PrimaryDeviceEvents};
+const wl_interface PrimarySelectionSourceInterface{
+    "zwp_primary_selection_source_v1", 1,
+    Count(PrimarySourceRequests),      PrimarySourceRequests,
+    Count(PrimarySourceEvents),        PrimarySourceEvents};
+const wl_interface PrimarySelectionOfferInterface{
+    "zwp_primary_selection_offer_v1", 1,
+    Count(PrimaryOfferRequests),      PrimaryOfferRequests,
+    Count(PrimaryOfferEvents),        PrimaryOfferEvents};
