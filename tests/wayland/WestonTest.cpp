@@ -496,6 +496,33 @@ TEST_F(Weston, TheNativeWindowMapsNoGraphicsStack) {
   Forget(program);
 }
 
+// A compositor that goes away (it crashed, the session ended) closes the window as
+// its close button does: the program ends at once, cleanly, its state kept.
+TEST_F(Weston, TheCompositorGoneClosesTheNativeWindow) {
+  StartWeston("x11-backend.so", SeatSocket);
+  const pid_t weston = children_.back();
+  Picture portrait = HeadlessScreen("", 240, 320);
+  std::string log = Home() + "/program.log";
+  pid_t program = StartNative(log);
+  ASSERT_GT(program, 0);
+  auto origin = WaitForScreen(portrait);
+  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  Keys(*origin, {"4", "2"});
+  std::this_thread::sleep_for(300ms);
+  kill(weston, SIGKILL);
+  Wait(weston, 3s);
+  Forget(weston);
+  const auto gone = std::chrono::steady_clock::now();
+  Finished ended = Wait(program, 3s);
+  Forget(program);
+  EXPECT_LT(std::chrono::steady_clock::now() - gone, 1s);
+  EXPECT_FALSE(ended.signalled);
+  EXPECT_EQ(ended.status, 0) << OwnLines(Read(log));
+  Finished next = RunCommand({Program, "--headless", "--registry",
+                              Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
+  EXPECT_EQ(next.output, "42.\n");
+}
+
 // Which display the program takes, and what it does when the compositor has no seat
 // or the socket is no compositor's (one that closes each connection at once, one
 // that never answers, an X server's): SDL's Wayland driver would crash or wait for
