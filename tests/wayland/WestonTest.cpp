@@ -249,6 +249,22 @@ class Weston : public ::testing::Test {
     return StartProgram({{"DISPLAY", nullptr}, {"WAYLAND_DEBUG", "1"}}, log);
   }
 
+  // The program natively on a seated weston, its face on screen: the program_, its
+  // log_, the portrait_ it shows and its origin_ in weston's output.
+  void ShowNative() {
+    StartWeston("x11-backend.so", SeatSocket);
+    weston_ = children_.back();
+    portrait_ = HeadlessScreen("", 240, 320);
+    ASSERT_EQ(portrait_.width, 240);
+    log_ = Home() + "/program.log";
+    program_ = StartNative(log_);
+    ASSERT_GT(program_, 0);
+    auto origin = WaitForScreen(portrait_);
+    ASSERT_TRUE(origin) << "the face never showed at zoom " << Zoom << "; "
+                        << Read(log_).substr(0, 2000);
+    origin_ = *origin;
+  }
+
   // The device screen as a headless run with a store of its own shows it after the
   // script's commands.
   Picture HeadlessScreen(const std::string& commands, int width, int height) {
@@ -349,39 +365,36 @@ class Weston : public ::testing::Test {
 
   TempFolder home_{"vexo-wayland"};
   std::string runtime_, display_, output_;
+  // What ShowNative started.
+  pid_t weston_ = -1, program_ = -1;
+  std::string log_;
+  Picture portrait_;
+  std::pair<int, int> origin_;
   std::vector<pid_t> children_;
 };
 
 }  // namespace
 
 TEST_F(Weston, TypingMenuClipboardAndQuitReachTheNativeWindow) {
-  StartWeston("x11-backend.so", SeatSocket);
-  Picture portrait = HeadlessScreen("", 240, 320);
-  ASSERT_EQ(portrait.width, 240);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  auto origin = WaitForScreen(portrait);
-  ASSERT_TRUE(origin) << "the face never showed at zoom " << Zoom << "; "
-                      << Read(log).substr(0, 2000);
-  EXPECT_NE(Read(log).find(AppIdRequest), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
+  EXPECT_NE(Read(log_).find(AppIdRequest), std::string::npos);
 
-  Keys(*origin, {"7", "asterisk", "6", "equal"});
-  ChooseEdit(*origin, 0);
+  Keys(origin_, {"7", "asterisk", "6", "equal"});
+  ChooseEdit(origin_, 0);
   EXPECT_EQ(Pasted("42."), "42.");
 
   pid_t copier = Keep(SpawnProgram({"wl-copy", "--foreground", "123"}, {nullptr, -1, true}));
   ASSERT_EQ(Pasted("123"), "123");
-  ChooseEdit(*origin, 1);
-  ChooseEdit(*origin, 0);
+  ChooseEdit(origin_, 1);
+  ChooseEdit(origin_, 0);
   EXPECT_EQ(Pasted("123."), "123.");
   kill(copier, SIGTERM);
   Wait(copier, 2s);
   Forget(copier);
 
-  Keys(*origin, {"ctrl+q"});
-  Finished quit = Wait(program, 3s);
-  Forget(program);
+  Keys(origin_, {"ctrl+q"});
+  Finished quit = Wait(program_, 3s);
+  Forget(program_);
   EXPECT_EQ(quit.status, 0);
   Finished next = RunCommand({Program, "--headless", "--registry",
                               Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
@@ -404,120 +417,90 @@ TEST_F(Weston, ANativeStartSaysNothingOfTheComposeTable) {
 // The compositor tells how a held key repeats; the repeat is the window's own, and it
 // ends with the key: a held Backspace deletes digit after digit, and none once let go.
 TEST_F(Weston, AHeldKeyRepeatsUntilLetGo) {
-  StartWeston("x11-backend.so", SeatSocket);
-  Picture portrait = HeadlessScreen("", 240, 320);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  auto origin = WaitForScreen(portrait);
-  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
-  Keys(*origin, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
+  Keys(origin_, {"1", "2", "3", "4", "5", "6", "7", "8", "9"});
   // Weston repeats 40 keys a second after 400 ms: about five deletions in all.
   ASSERT_EQ(
       RunCommand({"xdotool", "keydown", "BackSpace", "sleep", "0.5", "keyup", "BackSpace"}).status,
       0);
   std::this_thread::sleep_for(300ms);
-  ChooseEdit(*origin, 0);
+  ChooseEdit(origin_, 0);
   const std::string held = Pasted("1234.");
   EXPECT_NE(held, "0.");
   EXPECT_LE(held.size(), std::string("1234567.").size()) << held;
   std::this_thread::sleep_for(300ms);
-  ChooseEdit(*origin, 0);
+  ChooseEdit(origin_, 0);
   EXPECT_EQ(Pasted(held), held) << "deleting went on after the key was let go";
-  Keys(*origin, {"ctrl+q"});
-  EXPECT_EQ(Wait(program, 3s).status, 0);
-  Forget(program);
+  Keys(origin_, {"ctrl+q"});
+  EXPECT_EQ(Wait(program_, 3s).status, 0);
+  Forget(program_);
 }
 
 TEST_F(Weston, F11TurnsTheNativeWindow) {
-  StartWeston("x11-backend.so", SeatSocket);
-  Picture portrait = HeadlessScreen("", 240, 320);
   Picture landscape = HeadlessScreen("rotate\n", 320, 240);
   ASSERT_EQ(landscape.width, 320);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  auto origin = WaitForScreen(portrait);
-  ASSERT_TRUE(origin);
-  Keys(*origin, {"F11"});
-  origin = WaitForScreen(landscape);
-  EXPECT_TRUE(origin) << "the window did not turn to 640x480";
-  if (origin) Keys(*origin, {"ctrl+q"});
-  EXPECT_EQ(Wait(program, 3s).status, 0);
-  Forget(program);
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
+  Keys(origin_, {"F11"});
+  auto turned = WaitForScreen(landscape);
+  EXPECT_TRUE(turned) << "the window did not turn to 640x480";
+  if (turned) Keys(*turned, {"ctrl+q"});
+  EXPECT_EQ(Wait(program_, 3s).status, 0);
+  Forget(program_);
 }
 
 // Weston draws no frames: the window's own bar moves it, and its button closes it as
 // the window's close does (the state is saved, the exit is clean).
 TEST_F(Weston, TheNativeWindowsBarMovesItAndItsButtonClosesIt) {
-  StartWeston("x11-backend.so", SeatSocket);
-  Picture portrait = HeadlessScreen("", 240, 320);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  auto origin = WaitForScreen(portrait);
-  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
   // Towards the middle of the output, so that the face stays whole in it.
   constexpr int Bar = 24;
-  const int DragX = origin->first > OutputWidth / 4 ? -40 : 40;
-  const int DragY = origin->second > OutputHeight / 8 ? -30 : 30;
-  const int barY = origin->second - Bar / 2;
-  PointerTo(origin->first + 60, barY,
+  const int DragX = origin_.first > OutputWidth / 4 ? -40 : 40;
+  const int DragY = origin_.second > OutputHeight / 8 ? -30 : 30;
+  const int barY = origin_.second - Bar / 2;
+  PointerTo(origin_.first + 60, barY,
             {"mousedown", "1", "sleep", "0.2", "mousemove_relative", "--sync",
              std::to_string(DragX), std::to_string(DragY), "sleep", "0.2", "mouseup", "1"});
-  auto moved = WaitForScreen(portrait);
+  auto moved = WaitForScreen(portrait_);
   ASSERT_TRUE(moved);
-  EXPECT_EQ(moved->first - origin->first, DragX);
-  EXPECT_EQ(moved->second - origin->second, DragY);
-  PointerTo(moved->first + portrait.width * Zoom - Bar / 2, moved->second - Bar / 2,
+  EXPECT_EQ(moved->first - origin_.first, DragX);
+  EXPECT_EQ(moved->second - origin_.second, DragY);
+  PointerTo(moved->first + portrait_.width * Zoom - Bar / 2, moved->second - Bar / 2,
             {"click", "1"});
-  Finished closed = Wait(program, 3s);
-  Forget(program);
-  EXPECT_EQ(closed.status, 0) << Read(log).substr(0, 2000);
+  Finished closed = Wait(program_, 3s);
+  Forget(program_);
+  EXPECT_EQ(closed.status, 0) << Read(log_).substr(0, 2000);
 }
 
 // The window's pixels need no OpenGL: none of EGL, a GL library or a Mesa driver is
 // mapped (SDL links libgbm and libdecor, which stay idle), nor the cairo and GLib of
 // libdecor's plugin.
 TEST_F(Weston, TheNativeWindowMapsNoGraphicsStack) {
-  StartWeston("x11-backend.so", SeatSocket);
-  Picture portrait = HeadlessScreen("", 240, 320);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  ASSERT_TRUE(WaitForScreen(portrait)) << Read(log).substr(0, 2000);
-  const std::string maps = Read("/proc/" + std::to_string(program) + "/maps");
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
+  const std::string maps = Read("/proc/" + std::to_string(program_) + "/maps");
   ASSERT_NE(maps.find("libwayland-client"), std::string::npos);
   for (const char* library :
        {"libEGL", "libGL", "libLLVM", "_dri.so", "libcairo", "libglib-2.0", "libdecor-cairo"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
-  kill(program, SIGTERM);
-  EXPECT_EQ(Wait(program, 3s).status, 0);
-  Forget(program);
+  kill(program_, SIGTERM);
+  EXPECT_EQ(Wait(program_, 3s).status, 0);
+  Forget(program_);
 }
 
 // A compositor that goes away (it crashed, the session ended) closes the window as
 // its close button does: the program ends at once, cleanly, its state kept.
 TEST_F(Weston, TheCompositorGoneClosesTheNativeWindow) {
-  StartWeston("x11-backend.so", SeatSocket);
-  const pid_t weston = children_.back();
-  Picture portrait = HeadlessScreen("", 240, 320);
-  std::string log = Home() + "/program.log";
-  pid_t program = StartNative(log);
-  ASSERT_GT(program, 0);
-  auto origin = WaitForScreen(portrait);
-  ASSERT_TRUE(origin) << Read(log).substr(0, 2000);
-  Keys(*origin, {"4", "2"});
+  ASSERT_NO_FATAL_FAILURE(ShowNative());
+  Keys(origin_, {"4", "2"});
   std::this_thread::sleep_for(300ms);
-  kill(weston, SIGKILL);
-  Wait(weston, 3s);
-  Forget(weston);
+  kill(weston_, SIGKILL);
+  Wait(weston_, 3s);
+  Forget(weston_);
   const auto gone = std::chrono::steady_clock::now();
-  Finished ended = Wait(program, 3s);
-  Forget(program);
+  Finished ended = Wait(program_, 3s);
+  Forget(program_);
   EXPECT_LT(std::chrono::steady_clock::now() - gone, 1s);
   EXPECT_FALSE(ended.signalled);
-  EXPECT_EQ(ended.status, 0) << OwnLines(Read(log));
+  EXPECT_EQ(ended.status, 0) << OwnLines(Read(log_));
   Finished next = RunCommand({Program, "--headless", "--registry",
                               Home() + "/config/vexocalc/registry.sqlite3", "--keys", ""});
   EXPECT_EQ(next.output, "42.\n");
