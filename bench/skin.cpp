@@ -19,7 +19,6 @@ namespace {
 // What the shell would own and hand to the skin.
 Skin skin;
 FaceBackgroundHandles face{};
-BackBufferHandles back{};
 CalcEngine engine;
 MessageTexts messages;
 Dictionary dictionary;
@@ -36,7 +35,6 @@ void StartDevice(int width, int height) {
 void Stop() {
   skin.ReleaseImage();
   face = FaceBackgroundHandles{};
-  back = BackBufferHandles{};
   DeviceStop();
 }
 
@@ -87,7 +85,7 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     held.text = FaceDisplayText(engine, messages, skin);
     held.memoryShown = engine.IsMemoryHeld() ? 1 : 0;
-    PaintWindow(window, skin, face, back, held);
+    PaintWindow(window, skin, face, held);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -97,11 +95,6 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void BM_PaintWindow(benchmark::State& state) {
   StartDevice(480, 640);
   LoadSkin(skin, face);
-  HDC screen = GetDC(nullptr);
-  back.dc = CreateCompatibleDC(screen);
-  back.bitmap = CreateCompatibleBitmap(screen, 480, 640);
-  back.displaced = SelectObject(back.dc, back.bitmap);
-  ReleaseDC(nullptr, screen);
   WNDCLASSW wc{};
   wc.lpfnWndProc = FaceProc;
   wc.lpszClassName = u"FACE";

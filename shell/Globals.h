@@ -16,5 +16,4 @@ extern Dictionary TheDictionary;
 extern MessageTexts Messages;
 // Whether the dictionary file could be opened at start-up (0 or 1).
 extern BOOL DictionaryLoaded;
-extern BackBufferHandles BackBuffer;
 extern FaceBackgroundHandles FaceBackground;

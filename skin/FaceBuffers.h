@@ -17,14 +17,6 @@ struct FaceBackgroundHandles {
   HBITMAP previous = nullptr;  // what memoryDc held before, put back before deletion
 };
 
-// The screen-sized memory device context the face is composed in, made anew at
-// each WM_SIZE by the main window.
-struct BackBufferHandles {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HBITMAP displaced = nullptr;
-};
-
 // What the face shows at one paint, as the shell holds it.
 struct FaceState {
   KeyCode pressedKey = 0;     // the key held down, 0 for none

@@ -63,31 +63,17 @@ Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, con
 }
 
 void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
-                 const BackBufferHandles& back, const FaceState& state) {
-  // The update region, taken before BeginPaint validates it: a key and the display
-  // invalidated apart are composed apart, not the face between them.
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  GetUpdateRgn(window, region, FALSE);
+                 const FaceState& state) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-
   skin.memoryShown = state.memoryShown;
   skin.separator = state.separator;
-
-  if (back.dc) {
-    // Only what the paint shows is composed; the rest of the window keeps its pixels
-    // and the rest of the back buffer is never copied (the paint's context draws
-    // inside the update region alone). Without a region, all of the face is composed.
-    const RECT& r = paint.rcPaint;
-    SelectClipRgn(back.dc, region);
-    skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
-    SelectClipRgn(back.dc, nullptr);
-    if (dc)
-      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back.dc, r.left, r.top,
-             SRCCOPY);
-  }
+  // The face is composed straight into the window's picture: the paint's context
+  // draws inside the update region alone, so a key and the display invalidated apart
+  // are composed apart and the rest of the window keeps its pixels, and the screen
+  // shows the window only once the paint is over, never half composed.
+  if (dc) skin.PaintFace(dc, face, state.pressedKey, state.text, state.pressedInside);
   EndPaint(window, &paint);
-  DeleteObject(region);
 }
 
 RECT Skin::MemoryIndicatorRect() const {

@@ -137,11 +137,11 @@ void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.
 void StartDefaultApp();
 
-// The WM_PAINT handler of the main window: the face as the state says, composed in
-// the back buffer from the face background within the paint's region and copied
-// from there to the window. The skin keeps the state's separator and memory flag.
+// The WM_PAINT handler of the main window: the face as the state says, composed
+// from the face background within the paint's region straight into the window.
+// The skin keeps the state's separator and memory flag.
 void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
-                 const BackBufferHandles& back, const FaceState& state);
+                 const FaceState& state);
 // The text the face shows for the engine's display: the message text in place of
 // an error code, else the prepared text fitted to the skin's display.
 Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin);

@@ -41,7 +41,7 @@ class FacePainting : public SkinDevice {
   void Load(uint32_t textColor = 0xFFFFFF) {
     WriteFile("Windows/VexoCalc_P.gif", FacePicture(textColor).Bmp());
     ASSERT_TRUE(LoadSkin(skin, face));
-    MakeBackBuffer();
+    MakeCanvas();
   }
   void Paint(char key, const Text& text, int pressed) {
     skin.PaintFace(back.dc, face, key, text, pressed);
@@ -148,7 +148,7 @@ class PaintWindowTest : public FacePainting {
       PaintWindowTest& t = *painting;
       FaceState state{0, 0, FaceDisplayText(t.engine, t.messages, t.skin), t.skin.separator,
                       t.engine.IsMemoryHeld() ? 1 : 0};
-      PaintWindow(w, t.skin, t.face, t.back, state);
+      PaintWindow(w, t.skin, t.face, state);
       return 0;
     }
     return DefWindowProcW(w, m, wp, lp);

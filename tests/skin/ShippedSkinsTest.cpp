@@ -134,7 +134,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
     ASSERT_TRUE(LoadSkin(skin, face));
-    MakeBackBuffer();
+    MakeCanvas();
     RECT d{};
     skin.KeyRect('e', &d);
     // The face without text, to tell the text's pixels from the display's own.

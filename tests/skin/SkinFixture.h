@@ -116,8 +116,8 @@ class SkinDevice : public ::testing::Test {
                                    std::filesystem::perm_options::add);
   }
 
-  // The screen-sized back buffer the main window keeps, made the way it makes it.
-  void MakeBackBuffer() {
+  // A screen-sized picture to compose the face in, as the main window's is.
+  void MakeCanvas() {
     HDC screen = GetDC(nullptr);
     back.dc = CreateCompatibleDC(screen);
     back.bitmap = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES),
@@ -145,14 +145,19 @@ class SkinDevice : public ::testing::Test {
     skin.memoryShown = 0;
     skin.separator = 0;
     face = FaceBackgroundHandles{};
-    back = BackBufferHandles{};
+    back = Canvas{};
   }
 
   // What the shell owns and hands to the skin: the skin, the face pictures, the
   // engine and texts whose display the face shows, the dictionary of the messages.
   Skin skin;
   FaceBackgroundHandles face{};
-  BackBufferHandles back{};
+  // The picture a test composes the face in: a memory context and its bitmap.
+  struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HBITMAP displaced = nullptr;
+  } back{};
   CalcEngine engine;
   MessageTexts messages;
   Dictionary dictionary;
