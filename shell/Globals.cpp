@@ -33,4 +33,3 @@ int32_t DpiY = 0;
 KeyCode PressedKey = 0;
 int32_t PressedInside = 0;
 SHACTIVATEINFO ActivationInfo{};
-FaceBackgroundHandles FaceBackground{};

@@ -119,7 +119,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
-    case WM_PAINT: PaintWindow(window, TheSkin, FaceBackground, FaceNow(window)); return 0;
+    case WM_PAINT: PaintWindow(window, TheSkin, FaceNow(window)); return 0;
     case WM_ERASEBKGND: return 0;
     case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
     case WM_CHAR: OnChar(window, wParam); return 0;

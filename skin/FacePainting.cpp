@@ -62,8 +62,7 @@ Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, con
   return text;
 }
 
-void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
-                 const FaceState& state) {
+void PaintWindow(HWND window, Skin& skin, const FaceState& state) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
   skin.memoryShown = state.memoryShown;
@@ -72,7 +71,7 @@ void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
   // draws inside the update region alone, so a key and the display invalidated apart
   // are composed apart and the rest of the window keeps its pixels, and the screen
   // shows the window only once the paint is over, never half composed.
-  if (dc) skin.PaintFace(dc, face, state.pressedKey, state.text, state.pressedInside);
+  if (dc) skin.PaintFace(dc, state.pressedKey, state.text, state.pressedInside);
   EndPaint(window, &paint);
 }
 
@@ -82,15 +81,17 @@ RECT Skin::MemoryIndicatorRect() const {
   return RECT{n.left, n.top, n.left + (m.right - m.left), n.top + (m.bottom - m.top)};
 }
 
-void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
-                     int32_t pressed) {
+void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
   RECT d = RectOf(*this, 'e');
   const int32_t p = panelWidth, h = image.height;
   // Between a failed reload and the end of the program there is no image: the
   // steps that read its pixels are left out, never a released image read.
   const bool hasImage = HasImage();
 
-  if (face.memoryDc && p > 0 && h > 0) BitBlt(dc, 0, 0, p, h, face.memoryDc, 0, 0, SRCCOPY);
+  // The normal panel is converted from 24 bits in every paint rather than kept in
+  // the screen's format beside the picture: a paint covers a key or two and the
+  // display, and the copy would hold a whole face.
+  if (hasImage) image.BlitTo(dc, 0, 0, 0, 0, p, h);
   // A paint that does not reach the display leaves its text alone: measuring and
   // drawing it is most of a small paint's work.
   if (RectVisible(dc, &d)) DrawDisplayText(dc, *this, text, d);

@@ -11,7 +11,7 @@
 #include "platform/Image.h"
 #include "platform/Types.h"
 #include "skin/ColorKeyTable.h"
-#include "skin/FaceBuffers.h"
+#include "skin/FaceState.h"
 #include "skin/SkinBitmap.h"
 
 class CalcEngine;
@@ -62,8 +62,7 @@ class Skin {
   void SetDisplayFontFromKeyMap();
   // Composes the whole face into dc: background, text, comma, memory indicator,
   // and the key in its pressed look when pressed is non-zero.
-  void PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
-                 int32_t pressed);
+  void PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed);
 
   bool HasImage() const { return image.HasPixels() && panelWidth > 0 && image.height > 0; }
   const SkinBitmap& Image() const { return image; }
@@ -106,10 +105,10 @@ struct SkinLoad {
   Text path;
   explicit operator bool() const { return loaded; }
 };
-// Loads the skin for the screen's current shape and resolution into skin and face.
+// Loads the skin for the screen's current shape and resolution.
 // On failure the skin is left without an image and nothing is shown or started:
 // telling the user, the fallback program and the quit are the shell's.
-SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face);
+SkinLoad LoadSkin(Skin& skin);
 // The device path of the skin file for the screen's current shape and resolution.
 Text SkinFilePath();
 // The file at a device path decoded by the shell's image loader into a 24-bit image,
@@ -131,17 +130,14 @@ enum class ReloadOutcome {
 // background and the display font made again. Any other file (half written, or one
 // whose key map colours moved) leaves the skin as it was; unlike LoadSkin it shows
 // nothing and ends nothing.
-ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path);
-// The normal face again in the screen's format, for the skin's current image.
-void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face);
+ReloadOutcome ReloadSkin(Skin& skin, const Text& path);
 // Starts "\Windows\" + the DefaultApp setting; nothing waits for it.
 void StartDefaultApp();
 
 // The WM_PAINT handler of the main window: the face as the state says, composed
-// from the face background within the paint's region straight into the window.
+// from the skin's picture within the paint's region straight into the window.
 // The skin keeps the state's separator and memory flag.
-void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
-                 const FaceState& state);
+void PaintWindow(HWND window, Skin& skin, const FaceState& state);
 // The text the face shows for the engine's display: the message text in place of
 // an error code, else the prepared text fitted to the skin's display.
 Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, const Skin& skin);

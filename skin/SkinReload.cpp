@@ -16,7 +16,7 @@ ReloadOutcome JudgeKeyMap(const RECT (&rects)[KeyCount]) {
 
 }  // namespace
 
-ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
+ReloadOutcome ReloadSkin(Skin& skin, const Text& path) {
   ImageFileStamp stamp;
   SkinBitmap fresh;
   // An image too narrow for three panels has no face to show: keep the old one.
@@ -28,7 +28,6 @@ ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& pa
   if (ReloadOutcome judged = JudgeKeyMap(rects); judged != ReloadOutcome::Reloaded) return judged;
 
   skin.TakeImage(fresh, stamp, rects);
-  RebuildFaceBackground(skin, face);
   skin.SetDisplayFontFromKeyMap();
   return ReloadOutcome::Reloaded;
 }

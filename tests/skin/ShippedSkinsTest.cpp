@@ -95,7 +95,7 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
     SCOPED_TRACE(shipped.Name());
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     SkinCheckResult r = CheckSkin(skin);
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
@@ -133,17 +133,17 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     SCOPED_TRACE(shipped.Name());
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     MakeCanvas();
     RECT d{};
     skin.KeyRect('e', &d);
     // The face without text, to tell the text's pixels from the display's own.
-    skin.PaintFace(back.dc, face, 0, u"", 0);
+    skin.PaintFace(back.dc, 0, u"", 0);
     std::vector<COLORREF> blank;
     for (LONG y = d.top; y < d.bottom; ++y)
       for (LONG x = d.left; x < d.right; ++x) blank.push_back(GetPixel(back.dc, x, y));
     auto inkColumns = [&](const Text& text, int* leftInk) {
-      skin.PaintFace(back.dc, face, 0, text, 0);
+      skin.PaintFace(back.dc, 0, text, 0);
       int ink = 0;
       *leftInk = 0;
       size_t i = 0;
@@ -270,7 +270,7 @@ TEST_F(ShippedSkins, HighContrastFacesAreLegibleAndTheirPressedLookStandsApart) 
   for (const Shipped& shipped : SkinsOf({HighContrastSet})) {
     SCOPED_TRACE(shipped.Name());
     StartBundled(shipped.cx, shipped.cy, shipped.set);
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     const int scale = shipped.cx == 480 || shipped.cy == 480 ? 2 : 1;
     const int P = skin.PanelWidth(), H = skin.Image().height;
     std::vector<uint32_t> normalFace;

@@ -125,6 +125,12 @@ class SkinDevice : public ::testing::Test {
     back.displaced = SelectObject(back.dc, back.bitmap);
     ReleaseDC(nullptr, screen);
   }
+  // A pixel of the face as a paint with no key held shows it.
+  COLORREF PaintedPixel(int x, int y) {
+    if (!back.dc) MakeCanvas();
+    skin.PaintFace(back.dc, 0, u"", 0);
+    return GetPixel(back.dc, x, y);
+  }
 
   // Releases what a load or a test made and puts the skin back to its start state.
   void ResetSkin() {
@@ -133,25 +139,17 @@ class SkinDevice : public ::testing::Test {
       DeleteObject(back.bitmap);
       DeleteDC(back.dc);
     }
-    if (face.memoryDc) {
-      SelectObject(face.memoryDc, face.previous);
-      if (face.bitmap) DeleteObject(face.bitmap);
-      DeleteDC(face.memoryDc);
-    }
-    if (face.screenDc) ReleaseDC(nullptr, face.screenDc);
     skin.ReleaseImage();
     skin.BuildKeyRects();
     skin.displayFont = LOGFONTW{};
     skin.memoryShown = 0;
     skin.separator = 0;
-    face = FaceBackgroundHandles{};
     back = Canvas{};
   }
 
-  // What the shell owns and hands to the skin: the skin, the face pictures, the
-  // engine and texts whose display the face shows, the dictionary of the messages.
+  // What the shell owns and hands to the skin: the skin, the engine and texts whose
+  // display the face shows, the dictionary of the messages.
   Skin skin;
-  FaceBackgroundHandles face{};
   // The picture a test composes the face in: a memory context and its bitmap.
   struct Canvas {
     HDC dc = nullptr;
