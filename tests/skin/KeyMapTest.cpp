@@ -149,7 +149,7 @@ TEST_F(KeyMap, ColumnsBeyondTheThirdPanelBelongToNone) {
   ExpectRect(Rect('2'), 3, 4, 3, 4);
 }
 
-TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentPixels) {
+TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentKeyMap) {
   Skin empty;
   EXPECT_EQ(empty.KeyAt(0, 0), 0);
   EXPECT_EQ(empty.MatchKeyColor(0, 0), -1);
@@ -160,9 +160,13 @@ TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentPixels) {
 
   Build();
   EXPECT_EQ(skin.KeyAt(7, 7), 0);
-  BYTE* pixel = skin.Image().pixels + 7 * skin.Image().stride + (2 * P + 7) * 3;
-  pixel[0] = 128, pixel[1] = 248, pixel[2] = 48;  // blue, green, red of '0'
+  // A hit reads the key map at its point, not the rectangles built from it.
+  Map(7, 7, 7, 7, ColorOf('0'));
+  Map(20, 20, 20, 20, ColorOf('0'));
+  Build();
+  ExpectRect(Rect('0'), 7, 7, 20, 20);
   EXPECT_EQ(skin.KeyAt(7, 7), '0');
+  EXPECT_EQ(skin.KeyAt(12, 12), 0);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
     for (int i = 0; i < 6; ++i)
       if (std::string(names[i]) == c.name) expected = 20 + i;
     EXPECT_EQ(skin.PanelWidth(), expected) << c.cx << "x" << c.cy << " wants " << c.name;
-    EXPECT_EQ(skin.Image().width, 3 * expected);
+    EXPECT_EQ(skin.Image().width, 2 * expected);  // the face panels; the key map as codes
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(LoadSkinTest, ALoadFillsTheImageRectanglesFaceAndFont) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
   ASSERT_TRUE(LoadSkin(skin));
   EXPECT_EQ(skin.Image().height, 40);
-  EXPECT_EQ(skin.Image().stride, (120 * 3 + 3) / 4 * 4);
+  EXPECT_EQ(skin.Image().stride, (80 * 3 + 3) / 4 * 4);
   RECT r{};
   skin.KeyRect('7', &r);
   EXPECT_EQ(r.left, 2);

@@ -96,7 +96,7 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
     ASSERT_TRUE(LoadSkin(skin));
-    SkinCheckResult r = CheckSkin(skin);
+    SkinCheckResult r = CheckSkin(skin, KeyMapOfFile());
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
     EXPECT_TRUE(r.strayColors.empty());
@@ -159,7 +159,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     for (const char16_t* language : Languages) {
       SCOPED_TRACE(language ? ToUtf8(language) : "English");
       const std::vector<Text> messages = MessagesOf(language);
-      SkinCheckResult r = CheckSkin(skin, messages);
+      SkinCheckResult r = CheckSkin(skin, KeyMapOfFile(), messages);
       EXPECT_TRUE(r.MessagesFit());
       EXPECT_TRUE(r.NumberFits()) << ToUtf8(r.number.text);
       for (const Text& message : messages) {
