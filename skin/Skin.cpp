@@ -8,9 +8,17 @@
 #include "platform/Gdi.h"
 #include "platform/Image.h"
 
+uint8_t KeyCodeMap::At(int32_t x, int32_t y) const {
+  const auto first = runs.begin() + rowStart[size_t(y)];
+  const auto last = runs.begin() + rowStart[size_t(y) + 1];
+  return std::upper_bound(first, last, x,
+                          [](int32_t column, const Run& run) { return column < run.end; })
+      ->code;
+}
+
 int Skin::MatchKeyColor(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= keys.width || y >= keys.height) return -1;
-  const uint8_t code = keys.codes[size_t(y) * size_t(keys.width) + size_t(x)];
+  const uint8_t code = keys.At(x, y);
   return code == KeyCodeMap::NoKeyColor ? -1 : code;
 }
 
@@ -21,15 +29,18 @@ KeyCode Skin::KeyAt(int32_t x, int32_t y) const {
 
 KeyCodeMap ReadKeyMap(const SkinBitmap& keyMap) {
   KeyCodeMap map;
+  // A run's end is 16 bits: a wider panel than that has no key map (the bitmaps
+  // themselves stop at 32,768 columns, three panels).
   const int32_t p = keyMap.pixels ? keyMap.width : 0;
-  if (p <= 0 || keyMap.height <= 0) return map;
-  map.codes.resize(size_t(p) * size_t(keyMap.height));
+  if (p <= 0 || p > std::numeric_limits<uint16_t>::max() || keyMap.height <= 0) return map;
   map.width = p;
   map.height = keyMap.height;
+  map.rowStart.reserve(size_t(keyMap.height) + 1);
   for (int32_t y = 0; y < keyMap.height; ++y) {
+    map.rowStart.push_back(uint32_t(map.runs.size()));
     const BYTE* row = keyMap.pixels + int64_t(y) * keyMap.stride;
-    uint8_t* out = map.codes.data() + size_t(y) * size_t(p);
-    // Key maps are flat runs of one colour: each run is matched once.
+    // Each run of one colour is matched once; neighbouring runs of one key, such as
+    // colours within its tolerance, become one.
     int32_t x = 0;
     while (x < p) {
       const BYTE* first = row + int64_t(x) * 3;
@@ -38,10 +49,16 @@ KeyCodeMap ReadKeyMap(const SkinBitmap& keyMap) {
              row[end * 3 + 2] == first[2])
         ++end;
       const int i = MatchColorEntry(first[2], first[1], first[0]);
-      std::fill(out + x, out + end, i < 0 ? KeyCodeMap::NoKeyColor : uint8_t(i));
+      const uint8_t code = i < 0 ? KeyCodeMap::NoKeyColor : uint8_t(i);
+      if (x > 0 && map.runs.back().code == code)
+        map.runs.back().end = uint16_t(end);
+      else
+        map.runs.push_back({uint16_t(end), code});
       x = end;
     }
   }
+  map.rowStart.push_back(uint32_t(map.runs.size()));
+  map.runs.shrink_to_fit();
   return map;
 }
 
@@ -49,21 +66,19 @@ void FindKeyRects(const KeyCodeMap& keys, RECT (&rects)[KeyCount]) {
   constexpr LONG none = std::numeric_limits<LONG>::max();
   for (RECT& r : rects) r = RECT{none, none, -1, -1};
   for (int32_t y = 0; y < keys.height; ++y) {
-    const uint8_t* row = keys.codes.data() + size_t(y) * size_t(keys.width);
-    // Each run of one key widens its rectangle by its first and last pixel, which
-    // gives the same boxes as visiting every pixel.
+    // Each run widens its key's rectangle by its first and last pixel, which gives
+    // the same boxes as visiting every pixel.
     int32_t x = 0;
-    while (x < keys.width) {
-      int32_t end = x + 1;
-      while (end < keys.width && row[end] == row[x]) ++end;
-      if (row[x] != KeyCodeMap::NoKeyColor) {
-        RECT& r = rects[row[x]];
+    for (uint32_t i = keys.rowStart[size_t(y)]; i < keys.rowStart[size_t(y) + 1]; ++i) {
+      const KeyCodeMap::Run& run = keys.runs[i];
+      if (run.code != KeyCodeMap::NoKeyColor) {
+        RECT& r = rects[run.code];
         r.left = std::min(r.left, x);
         r.top = std::min(r.top, y);
-        r.right = std::max(r.right, end - 1);
+        r.right = std::max(r.right, LONG(run.end) - 1);
         r.bottom = std::max(r.bottom, y);
       }
-      x = end;
+      x = run.end;
     }
   }
   for (RECT& r : rects)

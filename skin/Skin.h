@@ -18,14 +18,22 @@
 class CalcEngine;
 class MessageTexts;
 
-// The key map panel of a skin picture as one byte a pixel: the index in
-// ColorKeyTable of the colour each pixel matches, or NoKeyColor. Rows top first,
-// width bytes each.
+// The key map panel of a skin picture as key codes: for each pixel the index in
+// ColorKeyTable of the colour it matches, or NoKeyColor. A key map is flat areas of
+// a few colours, so each row is held as its runs of one code, left to right.
 struct KeyCodeMap {
   static constexpr uint8_t NoKeyColor = 0xFF;
-  std::vector<uint8_t> codes;
+  struct Run {
+    uint16_t end;  // the column after the run's last
+    uint8_t code;
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t> rowStart;  // row y's runs are runs[rowStart[y]] to runs[rowStart[y + 1]]
   int32_t width = 0;
   int32_t height = 0;
+
+  // The code at a point inside the map.
+  uint8_t At(int32_t x, int32_t y) const;
 };
 // A skin file decoded: its normal and pressed panels side by side, and its key map
 // panel, each at 24 bits; columns beyond three panels are left out.
@@ -37,8 +45,8 @@ struct DecodedSkin {
 KeyCodeMap ReadKeyMap(const SkinBitmap& keyMap);
 
 // The skin holds the file's picture as the face needs it: the normal and the pressed
-// panel at 24 bits (Image(), 2 × panelWidth wide), and the key map as one byte a
-// pixel, which answers every question the key map's colours did.
+// panel at 24 bits (Image(), 2 × panelWidth wide), and the key map as key codes,
+// which answer every question the key map's colours did.
 // Invariants: panelWidth is the file's width / 3 while an image is loaded and 0
 // while none is; every key rectangle lies inside [0, panelWidth) × [0, height) of the
 // image it was built from, or is {0, 0, 0, 0}; right and bottom are the last column

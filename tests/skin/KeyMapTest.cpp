@@ -90,8 +90,9 @@ TEST_F(KeyMap, RectanglesAreBoundingBoxesWithTheLastPixel) {
   EXPECT_FALSE(skin.KeyRect(char(0xB0), &r));  // 0x30 + 0x80 is no '0'
 }
 
-// Runs of colour, near misses and single pixels in a mixed order: every rectangle
-// must be exactly the bounding box that a visit of every pixel finds.
+// Runs of colour, near misses and single pixels in a mixed order: every point must
+// name the key of its pixel's colour, and every rectangle be exactly the bounding
+// box that a visit of every pixel finds.
 TEST_F(KeyMap, RectanglesMatchAVisitOfEveryPixel) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
@@ -111,7 +112,9 @@ TEST_F(KeyMap, RectanglesMatchAVisitOfEveryPixel) {
   for (RECT& r : expected) r = RECT{P, H, -1, -1};
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < P; ++x) {
-      int i = skin.MatchKeyColor(x, y);
+      const uint32_t rgb = picture.pixels[size_t(y) * picture.width + 2 * P + x];
+      const int i = MatchColorEntry(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+      ASSERT_EQ(skin.MatchKeyColor(x, y), i) << x << "," << y;
       if (i < 0) continue;
       expected[i] =
           RECT{std::min(expected[i].left, LONG(x)), std::min(expected[i].top, LONG(y)),
