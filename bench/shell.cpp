@@ -295,7 +295,7 @@ void LoadBundledSkin(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    if (!LoadSkin(TheSkin, FaceBackground)) {
+    if (!LoadSkin(TheSkin)) {
       state.SkipWithError("the skin did not load");
       break;
     }

@@ -1,5 +1,5 @@
 // The skin's costs on the shipped skins: a whole load (decode, 24-bit copy, key
-// rectangles, face background), a rotation's load of a picture kept, the key
+// rectangles), a rotation's load of a picture kept, the key
 // rectangles alone, and one repaint of a VGA face. Goals: LoadSkin under 10 ms, BuildKeyRects under
 // 2 ms, PaintWindow under 1 ms (medians).
 #include <benchmark/benchmark.h>
@@ -18,8 +18,6 @@ namespace {
 
 // What the shell would own and hand to the skin.
 Skin skin;
-FaceBackgroundHandles face{};
-BackBufferHandles back{};
 CalcEngine engine;
 MessageTexts messages;
 Dictionary dictionary;
@@ -35,15 +33,13 @@ void StartDevice(int width, int height) {
 
 void Stop() {
   skin.ReleaseImage();
-  face = FaceBackgroundHandles{};
-  back = BackBufferHandles{};
   DeviceStop();
 }
 
 void BM_LoadSkin(benchmark::State& state) {
   const int cx = int(state.range(0)), cy = int(state.range(1));
   StartDevice(cx, cy);
-  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin, face));
+  for (auto _ : state) benchmark::DoNotOptimize(LoadSkin(skin));
   state.SetLabel(std::to_string(skin.Image().width) + "x" + std::to_string(skin.Image().height));
   Stop();
 }
@@ -57,13 +53,13 @@ BENCHMARK(BM_LoadSkin)
     ->Unit(benchmark::kMillisecond);
 
 // A rotation's LoadSkin once both orientations were shown: the picture kept of the
-// other orientation is taken back (the file looked up, the face rebuilt).
+// other orientation is taken back (the file looked up).
 void BM_LoadSkinRotatingBack(benchmark::State& state) {
   StartDevice(int(state.range(0)), int(state.range(1)));
-  LoadSkin(skin, face);
+  LoadSkin(skin);
   for (auto _ : state) {
     DeviceRotate();
-    benchmark::DoNotOptimize(LoadSkin(skin, face));
+    benchmark::DoNotOptimize(LoadSkin(skin));
   }
   Stop();
 }
@@ -74,7 +70,7 @@ BENCHMARK(BM_LoadSkinRotatingBack)
 
 void BM_BuildKeyRects(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin(skin, face);
+  LoadSkin(skin);
   for (auto _ : state) {
     skin.BuildKeyRects();
     benchmark::ClobberMemory();
@@ -87,7 +83,7 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     held.text = FaceDisplayText(engine, messages, skin);
     held.memoryShown = engine.IsMemoryHeld() ? 1 : 0;
-    PaintWindow(window, skin, face, back, held);
+    PaintWindow(window, skin, held);
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -96,12 +92,7 @@ LRESULT FaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // A held key, the memory indicator and the comma, with a long number to fit.
 void BM_PaintWindow(benchmark::State& state) {
   StartDevice(480, 640);
-  LoadSkin(skin, face);
-  HDC screen = GetDC(nullptr);
-  back.dc = CreateCompatibleDC(screen);
-  back.bitmap = CreateCompatibleBitmap(screen, 480, 640);
-  back.displaced = SelectObject(back.dc, back.bitmap);
-  ReleaseDC(nullptr, screen);
+  LoadSkin(skin);
   WNDCLASSW wc{};
   wc.lpfnWndProc = FaceProc;
   wc.lpszClassName = u"FACE";

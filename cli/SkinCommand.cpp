@@ -44,6 +44,11 @@ class SkinSession {
     skin_.SetDisplayFontFromKeyMap();
     return true;
   }
+  // The file decoded again, for the key map's colours the skin keeps as key codes.
+  bool Decode(DecodedSkin& file) const {
+    ImageFileStamp stamp;
+    return Started() && DecodeSkinFile(DevicePath(), file, stamp);
+  }
   bool Started() const { return device_.Started() && !name_.empty(); }
   Text DevicePath() const { return u"\\" + FromUtf8(name_); }
   const Skin& skin() const { return skin_; }
@@ -90,13 +95,14 @@ bool AddMessages(const std::string& dictionaryFile, std::vector<Message>& messag
 bool Check(const std::string& file, const std::vector<Message>& messages, std::ostream& out,
            std::ostream& err) {
   SkinSession session(file);
-  if (!session.Load()) {
+  DecodedSkin decoded;
+  if (!session.Load() || !session.Decode(decoded)) {
     err << file << ": cannot be loaded as a skin image\n";
     return false;
   }
   std::vector<Text> texts;
   for (const Message& m : messages) texts.push_back(m.text);
-  SkinCheckResult r = CheckSkin(session.skin(), texts);
+  SkinCheckResult r = CheckSkin(session.skin(), decoded.keyMap, texts);
   out << file << "\n  panel " << r.panelWidth << " x " << r.height << '\n';
   for (int i = 0; i < KeyCount; ++i) {
     out << "  " << CodeName(i) << ' ';

@@ -12,13 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("fuzz_skin.img", data, size);
   if (!TheSkin.LoadSkinImage(u"\\Windows\\fuzz_skin.img")) return 0;
   TheSkin.SetDisplayFontFromKeyMap();
-  RebuildFaceBackground(TheSkin, FaceBackground);
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP face = CreateCompatibleBitmap(dc, TheSkin.PanelWidth(), TheSkin.Image().height);
   HBITMAP previous = SelectObject(dc, face);
   TheSkin.separator = u',';
   Engine.memoryHeld = 1;
-  TheSkin.PaintFace(dc, FaceBackground, '.', FitToDisplay(TheSkin, u"1234567.89e+100"), 1);
+  TheSkin.PaintFace(dc, '.', FitToDisplay(TheSkin, u"1234567.89e+100"), 1);
   SelectObject(dc, previous);
   DeleteObject(face);
   DeleteDC(dc);

@@ -33,5 +33,3 @@ int32_t DpiY = 0;
 KeyCode PressedKey = 0;
 int32_t PressedInside = 0;
 SHACTIVATEINFO ActivationInfo{};
-BackBufferHandles BackBuffer{};
-FaceBackgroundHandles FaceBackground{};

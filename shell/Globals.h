@@ -7,7 +7,6 @@
 #include "localization/Dictionary.h"
 #include "localization/MessageTexts.h"
 #include "platform/Types.h"
-#include "skin/FaceBuffers.h"
 #include "skin/Skin.h"
 
 extern Skin TheSkin;
@@ -16,5 +15,3 @@ extern Dictionary TheDictionary;
 extern MessageTexts Messages;
 // Whether the dictionary file could be opened at start-up (0 or 1).
 extern BOOL DictionaryLoaded;
-extern BackBufferHandles BackBuffer;
-extern FaceBackgroundHandles FaceBackground;

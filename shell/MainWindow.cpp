@@ -24,13 +24,6 @@ using resources::CommandPaste;
 constexpr DWORD TypedKeyHoldMs = 100;
 constexpr int SeparatorCapacity = 10;
 
-int ScreenCaps(int index) {
-  HDC screen = GetDC(nullptr);
-  int value = GetDeviceCaps(screen, index);
-  ReleaseDC(nullptr, screen);
-  return value;
-}
-
 // What the face shows now, from the engine, the press and the settings. The display
 // text is made only for a paint that reaches the display: fitting it measures it.
 FaceState FaceNow(HWND window) {
@@ -125,14 +118,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(MenuBar);
       PostQuitMessage(0);
       return 0;
-    case WM_SIZE:
-      ReleaseBackBuffer();
-      CreateBackBuffer();
-      return 0;
     case WM_ACTIVATE: SHHandleWMActivate(window, wParam, lParam, &ActivationInfo, 0); return 0;
-    case WM_PAINT:
-      PaintWindow(window, TheSkin, FaceBackground, BackBuffer, FaceNow(window));
-      return 0;
+    case WM_PAINT: PaintWindow(window, TheSkin, FaceNow(window)); return 0;
     case WM_ERASEBKGND: return 0;
     case WM_SETTINGCHANGE: OnSettingChange(window, wParam, lParam); return 0;
     case WM_CHAR: OnChar(window, wParam); return 0;
@@ -155,22 +142,4 @@ void UpdateDecimalSeparator() {
   char16_t separator = (buffer[0] == u'.' && buffer[1] == 0) ? u'.' : u',';
   Engine.decimalSeparator = separator;
   TheSkin.separator = separator;
-}
-
-void CreateBackBuffer() {
-  HDC screen = GetDC(nullptr);
-  BackBuffer.dc = CreateCompatibleDC(screen);
-  int width = ScreenCaps(HORZRES);
-  int height = ScreenCaps(VERTRES);
-  BackBuffer.bitmap = CreateCompatibleBitmap(screen, width, height);
-  BackBuffer.displaced = SelectObject(BackBuffer.dc, BackBuffer.bitmap);
-  ReleaseDC(nullptr, screen);
-}
-
-void ReleaseBackBuffer() {
-  if (!BackBuffer.dc) return;
-  SelectObject(BackBuffer.dc, BackBuffer.displaced);
-  DeleteObject(BackBuffer.bitmap);
-  DeleteDC(BackBuffer.dc);
-  BackBuffer.dc = nullptr;
 }

@@ -1,6 +1,6 @@
 // The main window's procedure: the menu bar's life, the shell's activation record,
-// the screen-sized back buffer, skin reloads after a rotation, the locale's decimal
-// separator, and stylus and keyboard messages handed to KeyInput as key presses.
+// the face's paint, skin reloads after a rotation, the locale's decimal separator,
+// and stylus and keyboard messages handed to KeyInput as key presses.
 #pragma once
 
 #include "platform/Types.h"
@@ -9,5 +9,3 @@ extern SHACTIVATEINFO ActivationInfo;
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void UpdateDecimalSeparator();
-void CreateBackBuffer();
-void ReleaseBackBuffer();

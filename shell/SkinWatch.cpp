@@ -43,7 +43,7 @@ void WatchSkinFile(HWND window) {
 
 void OnSkinFileSaved(HWND window) {
   if (WatchedPath.empty()) return;
-  const ReloadOutcome outcome = ReloadSkin(TheSkin, FaceBackground, WatchedPath);
+  const ReloadOutcome outcome = ReloadSkin(TheSkin, WatchedPath);
   if (const char* because = KeptOutBecause(outcome)) {
     if (outcome != Reported)
       std::fprintf(stderr, "vexocalc: the saved skin %s %s\n",

@@ -128,7 +128,7 @@ void SkinFailure(const Text& path, bool headless) {
 }
 
 bool LoadSkinOrQuit() {
-  SkinLoad load = LoadSkin(TheSkin, FaceBackground);
+  SkinLoad load = LoadSkin(TheSkin);
   if (!load) SkinFailure(load.path, DeviceConfiguration().host == HostKind::Headless);
   return load.loaded;
 }
@@ -156,7 +156,6 @@ bool PumpMessages(int* exitCode) {
 
 int InitInstance(HINSTANCE instance, int showCommand) {
   Accelerators = nullptr;  // a table loaded for an earlier run of the device is gone
-  FaceBackground = {};
   Instance = instance;
   LoadDictionary(TheDictionary, DictionaryLoaded, Messages);
   SayDictionaryLooksLikeUtf8();

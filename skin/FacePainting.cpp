@@ -62,32 +62,17 @@ Text FaceDisplayText(const CalcEngine& engine, const MessageTexts& messages, con
   return text;
 }
 
-void PaintWindow(HWND window, Skin& skin, const FaceBackgroundHandles& face,
-                 const BackBufferHandles& back, const FaceState& state) {
-  // The update region, taken before BeginPaint validates it: a key and the display
-  // invalidated apart are composed apart, not the face between them.
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  GetUpdateRgn(window, region, FALSE);
+void PaintWindow(HWND window, Skin& skin, const FaceState& state) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window, &paint);
-
   skin.memoryShown = state.memoryShown;
   skin.separator = state.separator;
-
-  if (back.dc) {
-    // Only what the paint shows is composed; the rest of the window keeps its pixels
-    // and the rest of the back buffer is never copied (the paint's context draws
-    // inside the update region alone). Without a region, all of the face is composed.
-    const RECT& r = paint.rcPaint;
-    SelectClipRgn(back.dc, region);
-    skin.PaintFace(back.dc, face, state.pressedKey, state.text, state.pressedInside);
-    SelectClipRgn(back.dc, nullptr);
-    if (dc)
-      BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, back.dc, r.left, r.top,
-             SRCCOPY);
-  }
+  // The face is composed straight into the window's picture: the paint's context
+  // draws inside the update region alone, so a key and the display invalidated apart
+  // are composed apart and the rest of the window keeps its pixels, and the screen
+  // shows the window only once the paint is over, never half composed.
+  if (dc) skin.PaintFace(dc, state.pressedKey, state.text, state.pressedInside);
   EndPaint(window, &paint);
-  DeleteObject(region);
 }
 
 RECT Skin::MemoryIndicatorRect() const {
@@ -96,15 +81,17 @@ RECT Skin::MemoryIndicatorRect() const {
   return RECT{n.left, n.top, n.left + (m.right - m.left), n.top + (m.bottom - m.top)};
 }
 
-void Skin::PaintFace(HDC dc, const FaceBackgroundHandles& face, KeyCode key, const Text& text,
-                     int32_t pressed) {
+void Skin::PaintFace(HDC dc, KeyCode key, const Text& text, int32_t pressed) {
   RECT d = RectOf(*this, 'e');
   const int32_t p = panelWidth, h = image.height;
   // Between a failed reload and the end of the program there is no image: the
   // steps that read its pixels are left out, never a released image read.
   const bool hasImage = HasImage();
 
-  if (face.memoryDc && p > 0 && h > 0) BitBlt(dc, 0, 0, p, h, face.memoryDc, 0, 0, SRCCOPY);
+  // The normal panel is converted from 24 bits in every paint rather than kept in
+  // the screen's format beside the picture: a paint covers a key or two and the
+  // display, and the copy would hold a whole face.
+  if (hasImage) image.BlitTo(dc, 0, 0, 0, 0, p, h);
   // A paint that does not reach the display leaves its text alone: measuring and
   // drawing it is most of a small paint's work.
   if (RectVisible(dc, &d)) DrawDisplayText(dc, *this, text, d);

@@ -50,10 +50,10 @@ bool SkinBitmap::Create(int32_t w, int32_t h) {
   return true;
 }
 
-bool SkinBitmap::CopyFrom(HBITMAP source) {
+bool SkinBitmap::CopyFrom(HBITMAP source, int32_t x, int32_t w) {
   BITMAP record{};
   if (!source || GetObjectW(source, sizeof record, &record) == 0) return false;
-  int32_t w = record.bmWidth;
+  if (x < 0 || w <= 0 || x > record.bmWidth - w) return false;
   int32_t h = std::abs(record.bmHeight);
   if (!Create(w, h)) return false;
 
@@ -63,7 +63,7 @@ bool SkinBitmap::CopyFrom(HBITMAP source) {
   if (ok) {
     HBITMAP fromPrevious = SelectObject(from, source);
     HBITMAP toPrevious = SelectObject(to, bitmap);
-    ok = BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY) != 0;
+    ok = BitBlt(to, 0, 0, w, h, from, x, 0, SRCCOPY) != 0;
     SelectObject(from, fromPrevious);
     SelectObject(to, toPrevious);
   }

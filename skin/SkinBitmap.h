@@ -17,8 +17,9 @@ class SkinBitmap {
 
   // A new, empty image of that size; the previous one is gone either way.
   bool Create(int32_t w, int32_t h);
-  // The image becomes a 24-bit copy of the source bitmap, converted by the platform.
-  bool CopyFrom(HBITMAP source);
+  // The image becomes a 24-bit copy of the source bitmap's columns [x, x + w),
+  // converted by the platform; false when they are not all in the source.
+  bool CopyFrom(HBITMAP source, int32_t x, int32_t w);
   // Copies image pixels (source coordinates across all three panels) to the target;
   // 0 when nothing could be copied.
   BOOL BlitTo(HDC target, int xd, int yd, int xs, int ys, int w, int h) const;

@@ -18,23 +18,22 @@ void FindKeys(const Skin& skin, SkinCheckResult& result) {
   }
 }
 
-// Key map colours that name no key, the most frequent first, and the display text
-// colour: the pressed panel's bottom-right pixel.
-void ReadColors(const Skin& skin, SkinCheckResult& result) {
+// Key map colours of the file that name no key, the most frequent first, and the
+// display text colour: the pressed panel's bottom-right pixel.
+void ReadColors(const Skin& skin, const SkinBitmap& keyMap, SkinCheckResult& result) {
   std::map<uint32_t, long> stray;
+  for (int32_t y = 0; keyMap.pixels && y < keyMap.height; ++y) {
+    const BYTE* pixel = keyMap.pixels + int64_t(y) * keyMap.stride;
+    for (int32_t x = 0; x < keyMap.width; ++x, pixel += 3) {
+      uint32_t rgb = uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+      if (rgb == 0 || rgb == 0xFFFFFF) continue;  // the backgrounds that name no key
+      if (MatchColorEntry(pixel[2], pixel[1], pixel[0]) < 0) ++stray[rgb];
+    }
+  }
   if (skin.HasImage()) {
     const SkinBitmap& image = skin.Image();
-    const int32_t p = skin.PanelWidth();
-    for (int32_t y = 0; y < image.height; ++y) {
-      const BYTE* pixel = image.pixels + int64_t(y) * image.stride + int64_t(2) * p * 3;
-      for (int32_t x = 0; x < p; ++x, pixel += 3) {
-        uint32_t rgb = uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
-        if (rgb == 0 || rgb == 0xFFFFFF) continue;  // the backgrounds that name no key
-        if (MatchColorEntry(pixel[2], pixel[1], pixel[0]) < 0) ++stray[rgb];
-      }
-    }
-    const BYTE* text =
-        image.pixels + int64_t(image.height - 1) * image.stride + (int64_t(2) * p - 1) * 3;
+    const BYTE* text = image.pixels + int64_t(image.height - 1) * image.stride +
+                       (int64_t(2) * skin.PanelWidth() - 1) * 3;
     result.textColor = RGB(text[2], text[1], text[0]);
   }
   for (auto [rgb, count] : stray) result.strayColors.push_back({rgb, count});
@@ -78,12 +77,13 @@ bool SkinCheckResult::MessagesFit() const {
                      [this](const MeasuredText& m) { return MessageFits(m); });
 }
 
-SkinCheckResult CheckSkin(const Skin& skin, const std::vector<Text>& messages) {
+SkinCheckResult CheckSkin(const Skin& skin, const SkinBitmap& keyMap,
+                          const std::vector<Text>& messages) {
   SkinCheckResult result;
   result.panelWidth = skin.PanelWidth();
   result.height = skin.Image().height;
   FindKeys(skin, result);
-  ReadColors(skin, result);
+  ReadColors(skin, keyMap, result);
   FindOverlaps(result);
   MeasureDisplay(skin, messages, result);
   return result;

@@ -2,7 +2,8 @@
 // its absence, key map colours that name no key (a sign of smoothing or of a
 // wrong colour), keys that overlap, the display text colour, and whether twelve
 // bold digits fit the display, and whether every message the display shows whole
-// fits it with room to spare. The checks read the skin; they change nothing.
+// fits it with room to spare. The checks read the skin, and the file's own colours
+// for the stray ones (the skin keeps the key map as key codes); they change nothing.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,8 @@ struct SkinCheckResult {
 // Needs a started device for measuring the text; the skin must hold an image, and
 // its display font as a load leaves it: the texts are measured and fitted as the
 // face measures and fits them.
-// The messages are the texts the display shows in place of error codes, in every
-// language the skin should serve.
-SkinCheckResult CheckSkin(const Skin& skin, const std::vector<Text>& messages = {});
+// The key map is the skin file's key map panel as DecodeSkinFile gives it, with its
+// colours. The messages are the texts the display shows in place of error codes, in
+// every language the skin should serve.
+SkinCheckResult CheckSkin(const Skin& skin, const SkinBitmap& keyMap,
+                          const std::vector<Text>& messages = {});

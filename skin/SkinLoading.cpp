@@ -28,38 +28,18 @@ Text SkinFilePath() {
   return folder + u"\\" + name;
 }
 
-SkinLoad LoadSkin(Skin& skin, FaceBackgroundHandles& face) {
+SkinLoad LoadSkin(Skin& skin) {
   Text path = SkinFilePath();
 
   // What the user is told, and whether the fallback starts, is the caller's to
-  // decide; the face background and the display font stay as they were.
+  // decide; the display font stays as it was.
   if (!skin.LoadSkinImage(path)) {
     skin.ReleaseImage();
     return SkinLoad{false, path};
   }
 
-  RebuildFaceBackground(skin, face);
   skin.SetDisplayFontFromKeyMap();
   return SkinLoad{true, path};
-}
-
-void RebuildFaceBackground(const Skin& skin, FaceBackgroundHandles& face) {
-  if (face.memoryDc) {
-    SelectObject(face.memoryDc, face.previous);
-    if (face.bitmap) DeleteObject(face.bitmap);
-    DeleteDC(face.memoryDc);
-    if (face.screenDc) ReleaseDC(nullptr, face.screenDc);
-    face = FaceBackgroundHandles{};
-  }
-
-  const SkinBitmap& image = skin.Image();
-  const int p = skin.PanelWidth(), h = image.height;
-  face.screenDc = GetDC(nullptr);
-  face.memoryDc = CreateCompatibleDC(face.screenDc);
-  face.bitmap = CreateCompatibleBitmap(face.screenDc, p, h);
-  if (face.memoryDc && face.bitmap) face.previous = SelectObject(face.memoryDc, face.bitmap);
-
-  if (image.bitmap && face.memoryDc && face.bitmap) image.BlitTo(face.memoryDc, 0, 0, 0, 0, p, h);
 }
 
 void StartDefaultApp() {

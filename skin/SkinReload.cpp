@@ -16,19 +16,18 @@ ReloadOutcome JudgeKeyMap(const RECT (&rects)[KeyCount]) {
 
 }  // namespace
 
-ReloadOutcome ReloadSkin(Skin& skin, FaceBackgroundHandles& face, const Text& path) {
+ReloadOutcome ReloadSkin(Skin& skin, const Text& path) {
   ImageFileStamp stamp;
-  SkinBitmap fresh;
+  DecodedSkin fresh;
   // An image too narrow for three panels has no face to show: keep the old one.
-  if (!DecodeSkinFile(path, fresh, stamp) || !fresh.HasPixels() || fresh.width / 3 <= 0 ||
-      fresh.height <= 0)
+  if (!DecodeSkinFile(path, fresh, stamp) || !fresh.faces.HasPixels() || fresh.faces.height <= 0)
     return ReloadOutcome::Unreadable;
+  KeyCodeMap keys = ReadKeyMap(fresh.keyMap);
   RECT rects[KeyCount];
-  FindKeyRects(fresh, fresh.width / 3, rects);
+  FindKeyRects(keys, rects);
   if (ReloadOutcome judged = JudgeKeyMap(rects); judged != ReloadOutcome::Reloaded) return judged;
 
-  skin.TakeImage(fresh, stamp, rects);
-  RebuildFaceBackground(skin, face);
+  skin.TakeImage(fresh.faces, keys, stamp, rects);
   skin.SetDisplayFontFromKeyMap();
   return ReloadOutcome::Reloaded;
 }

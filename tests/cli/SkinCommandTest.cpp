@@ -49,8 +49,10 @@ std::string NarrowedPortraitSkin(int narrower) {
   EXPECT_TRUE(skin->LoadSkinImage(u"\\Windows\\VexoCalc_P.gif"));
   RECT d{};
   skin->KeyRect('e', &d);
-  const SkinBitmap& image = skin->Image();
-  const int p = skin->PanelWidth(), w = image.width, h = image.height;
+  DecodedSkin file;  // its key map panel too, which the skin keeps as key codes
+  ImageFileStamp stamp;
+  EXPECT_TRUE(DecodeSkinFile(u"\\Windows\\VexoCalc_P.gif", file, stamp));
+  const int p = skin->PanelWidth(), w = 3 * p, h = file.faces.height;
   const int stride = (w * 3 + 3) / 4 * 4;
   std::string bmp(54 + size_t(stride) * h, '\0');
   auto put32 = [&bmp](size_t at, uint32_t v) {
@@ -62,12 +64,15 @@ std::string NarrowedPortraitSkin(int narrower) {
   bmp[26] = 1, bmp[28] = 24;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const BYTE* from = image.pixels + size_t(y) * image.stride + size_t(x) * 3;
+      const SkinBitmap& panels = x < 2 * p ? file.faces : file.keyMap;
+      const BYTE* from = panels.pixels + size_t(y) * panels.stride + size_t(x % (2 * p)) * 3;
       char* to = bmp.data() + 54 + size_t(h - 1 - y) * stride + size_t(x) * 3;
       const bool cut =
           x >= 2 * p + d.left && x < 2 * p + d.left + narrower && y >= d.top && y <= d.bottom;
       for (int c = 0; c < 3; ++c) to[c] = cut ? 0 : char(from[c]);
     }
+  file.faces.Release();
+  file.keyMap.Release();
   skin.reset();
   DeviceStop();
   return bmp;

@@ -109,7 +109,7 @@ class ProgramWindow : public ::testing::Test {
     DeviceConfig config;
     config.bundledRoot = VEXOCALC_BINARY_DIR "/share/vexocalc/device";
     ASSERT_TRUE(DeviceStart(config));
-    ASSERT_TRUE(LoadSkin(TheSkin, FaceBackground));
+    ASSERT_TRUE(LoadSkin(TheSkin));
     for (char code : std::string("0123456789.+-*/=ceb"))
       TheSkin.KeyRect(code, &keys_[uint8_t(code)]);
     RECT nine = keys_[uint8_t('9')];

@@ -87,8 +87,7 @@ class AppFixture : public ::testing::Test {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, TheSkin.PanelWidth(), TheSkin.Image().height);
     HBITMAP previous = SelectObject(dc, bitmap);
-    TheSkin.PaintFace(dc, FaceBackground, PressedKey, FaceDisplayText(Engine, Messages, TheSkin),
-                      PressedInside);
+    TheSkin.PaintFace(dc, PressedKey, FaceDisplayText(Engine, Messages, TheSkin), PressedInside);
     std::vector<COLORREF> face;
     for (int y = 0; y < FaceRows(); ++y)
       for (int x = 0; x < TheSkin.PanelWidth(); ++x) face.push_back(GetPixel(dc, x, y));

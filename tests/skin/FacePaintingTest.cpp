@@ -40,11 +40,11 @@ class FacePainting : public SkinDevice {
  protected:
   void Load(uint32_t textColor = 0xFFFFFF) {
     WriteFile("Windows/VexoCalc_P.gif", FacePicture(textColor).Bmp());
-    ASSERT_TRUE(LoadSkin(skin, face));
-    MakeBackBuffer();
+    ASSERT_TRUE(LoadSkin(skin));
+    MakeCanvas();
   }
   void Paint(char key, const Text& text, int pressed) {
-    skin.PaintFace(back.dc, face, key, text, pressed);
+    skin.PaintFace(back.dc, key, text, pressed);
   }
   uint32_t At(int x, int y) {
     COLORREF c = GetPixel(back.dc, x, y);
@@ -148,7 +148,7 @@ class PaintWindowTest : public FacePainting {
       PaintWindowTest& t = *painting;
       FaceState state{0, 0, FaceDisplayText(t.engine, t.messages, t.skin), t.skin.separator,
                       t.engine.IsMemoryHeld() ? 1 : 0};
-      PaintWindow(w, t.skin, t.face, t.back, state);
+      PaintWindow(w, t.skin, state);
       return 0;
     }
     return DefWindowProcW(w, m, wp, lp);

@@ -90,8 +90,9 @@ TEST_F(KeyMap, RectanglesAreBoundingBoxesWithTheLastPixel) {
   EXPECT_FALSE(skin.KeyRect(char(0xB0), &r));  // 0x30 + 0x80 is no '0'
 }
 
-// Runs of colour, near misses and single pixels in a mixed order: every rectangle
-// must be exactly the bounding box that a visit of every pixel finds.
+// Runs of colour, near misses and single pixels in a mixed order: every point must
+// name the key of its pixel's colour, and every rectangle be exactly the bounding
+// box that a visit of every pixel finds.
 TEST_F(KeyMap, RectanglesMatchAVisitOfEveryPixel) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
@@ -111,7 +112,9 @@ TEST_F(KeyMap, RectanglesMatchAVisitOfEveryPixel) {
   for (RECT& r : expected) r = RECT{P, H, -1, -1};
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < P; ++x) {
-      int i = skin.MatchKeyColor(x, y);
+      const uint32_t rgb = picture.pixels[size_t(y) * picture.width + 2 * P + x];
+      const int i = MatchColorEntry(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+      ASSERT_EQ(skin.MatchKeyColor(x, y), i) << x << "," << y;
       if (i < 0) continue;
       expected[i] =
           RECT{std::min(expected[i].left, LONG(x)), std::min(expected[i].top, LONG(y)),
@@ -149,7 +152,7 @@ TEST_F(KeyMap, ColumnsBeyondTheThirdPanelBelongToNone) {
   ExpectRect(Rect('2'), 3, 4, 3, 4);
 }
 
-TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentPixels) {
+TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentKeyMap) {
   Skin empty;
   EXPECT_EQ(empty.KeyAt(0, 0), 0);
   EXPECT_EQ(empty.MatchKeyColor(0, 0), -1);
@@ -160,9 +163,13 @@ TEST_F(KeyMap, NoImageNoKeysAndHitsReadTheCurrentPixels) {
 
   Build();
   EXPECT_EQ(skin.KeyAt(7, 7), 0);
-  BYTE* pixel = skin.Image().pixels + 7 * skin.Image().stride + (2 * P + 7) * 3;
-  pixel[0] = 128, pixel[1] = 248, pixel[2] = 48;  // blue, green, red of '0'
+  // A hit reads the key map at its point, not the rectangles built from it.
+  Map(7, 7, 7, 7, ColorOf('0'));
+  Map(20, 20, 20, 20, ColorOf('0'));
+  Build();
+  ExpectRect(Rect('0'), 7, 7, 20, 20);
   EXPECT_EQ(skin.KeyAt(7, 7), '0');
+  EXPECT_EQ(skin.KeyAt(12, 12), 0);
 }
 
 }  // namespace

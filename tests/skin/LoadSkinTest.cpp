@@ -1,5 +1,5 @@
 // Loading the skin for the screen: the file chosen by shape and resolution and the
-// two settings, the image with its panels, rectangles, face background and display
+// two settings, the image with its panels, rectangles, painted face and display
 // font, and the failure path (the path reported; the fallback program on request).
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::string SkinFile(int panel, int height = 40) {
   return p.Bmp();
 }
 
-// A skin whose normal face is one colour, so the face background tells which
+// A skin whose normal face is one colour, so the painted face tells which
 // version of the file it came from; files of one panel width have one size.
 std::string FaceFile(uint32_t rgb, int panel = 40) {
   Picture p(3 * panel, 40, rgb);
@@ -64,28 +64,27 @@ TEST_F(LoadSkinTest, TheScreenChoosesTheFile) {
     WriteFile(std::string("Windows/") + names[i] + ".gif", SkinFile(20 + i));
   for (const auto& c : cases) {
     StartDevice(c.cx, c.cy);
-    ASSERT_TRUE(LoadSkin(skin, face)) << c.cx << "x" << c.cy;
+    ASSERT_TRUE(LoadSkin(skin)) << c.cx << "x" << c.cy;
     int expected = 0;
     for (int i = 0; i < 6; ++i)
       if (std::string(names[i]) == c.name) expected = 20 + i;
     EXPECT_EQ(skin.PanelWidth(), expected) << c.cx << "x" << c.cy << " wants " << c.name;
-    EXPECT_EQ(skin.Image().width, 3 * expected);
+    EXPECT_EQ(skin.Image().width, 2 * expected);  // the face panels; the key map as codes
   }
 }
 
 TEST_F(LoadSkinTest, ALoadFillsTheImageRectanglesFaceAndFont) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   EXPECT_EQ(skin.Image().height, 40);
-  EXPECT_EQ(skin.Image().stride, (120 * 3 + 3) / 4 * 4);
+  EXPECT_EQ(skin.Image().stride, (80 * 3 + 3) / 4 * 4);
   RECT r{};
   skin.KeyRect('7', &r);
   EXPECT_EQ(r.left, 2);
   EXPECT_EQ(r.bottom, 29);
   EXPECT_EQ(skin.displayFont.lfHeight, 3 - 13);
   EXPECT_EQ(skin.displayFont.lfWeight, 700);
-  ASSERT_NE(face.memoryDc, nullptr);
-  EXPECT_EQ(GetPixel(face.memoryDc, 5, 5), RGB(0x20, 0x20, 0x20));
+  EXPECT_EQ(PaintedPixel(5, 5), RGB(0x20, 0x20, 0x20));
   // Missing settings were written back with their defaults.
   EXPECT_EQ(ReadSetting(u"SkinFolder"), u"\\Windows");
   EXPECT_EQ(ReadSetting(u"FileType"), u"gif");
@@ -95,7 +94,7 @@ TEST_F(LoadSkinTest, SettingsNameTheFolderAndType) {
   WriteFile("Skins/VexoCalc_P.bmp", SkinFile(30));
   WriteSetting(u"SkinFolder", u"\\Skins");
   WriteSetting(u"FileType", u"bmp");
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   EXPECT_EQ(skin.PanelWidth(), 30);
 }
 
@@ -103,7 +102,7 @@ TEST_F(LoadSkinTest, PanelsAreAThirdOfTheWidthRoundedDown) {
   for (int width : {720, 722}) {
     Picture p(width, 10);
     WriteFile("Windows/VexoCalc_P.gif", p.Bmp());
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     EXPECT_EQ(skin.PanelWidth(), 240) << width;
   }
 }
@@ -159,18 +158,17 @@ TEST_F(LoadSkinTest, ARotationBackShowsTheFileAsItIsNow) {
     WriteFile("Windows/VexoCalc_L.gif", FaceFile(0x669933, 45));
     Age(portrait, std::chrono::hours(1));
     Age(landscape, std::chrono::hours(1));
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     const HBITMAP decoded = skin.Image().bitmap;
     DeviceRotate();
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     EXPECT_EQ(skin.PanelWidth(), 45);
-    EXPECT_EQ(GetPixel(face.memoryDc, 5, 5), RGB(0x66, 0x99, 0x33));
+    EXPECT_EQ(PaintedPixel(5, 5), RGB(0x66, 0x99, 0x33));
     c.change(portrait);
     DeviceRotate();
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     EXPECT_EQ(skin.PanelWidth(), c.panel);
-    EXPECT_EQ(GetPixel(face.memoryDc, 5, 5),
-              RGB(c.shown >> 16, (c.shown >> 8) & 0xFF, c.shown & 0xFF));
+    EXPECT_EQ(PaintedPixel(5, 5), RGB(c.shown >> 16, (c.shown >> 8) & 0xFF, c.shown & 0xFF));
     RECT now{};
     skin.KeyRect('e', &now);
     EXPECT_EQ(now.right, c.panel - 3);
@@ -198,7 +196,7 @@ class LoadSkinFailure : public SkinDevice {
   // no quit; those are the shell's to decide.
   Text LoadFailing() {
     ::testing::internal::CaptureStderr();
-    SkinLoad load = LoadSkin(skin, face);
+    SkinLoad load = LoadSkin(skin);
     EXPECT_FALSE(load);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the skin layer told the user";
     int code = -1;
@@ -218,7 +216,7 @@ TEST_F(LoadSkinFailure, AMissingSkinIsReportedWithItsPathAndNothingStarts) {
 
 TEST_F(LoadSkinFailure, TheOldSkinIsNoFallback) {
   WriteFile("Windows/VexoCalc_P.gif", SkinFile(40));
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   const LONG font = skin.displayFont.lfHeight;
   // A rotation to a shape whose file is missing.
   std::filesystem::remove(UserRoot() / "Windows/VexoCalc_P.gif");
@@ -236,9 +234,9 @@ TEST_F(LoadSkinFailure, ARotationBackToAFileGoneSinceFails) {
   WriteFile("Windows/VexoCalc_L.gif", FaceFile(0x669933, 45));
   Age(UserRoot() / "Windows/VexoCalc_P.gif", std::chrono::hours(1));
   Age(UserRoot() / "Windows/VexoCalc_L.gif", std::chrono::hours(1));
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   DeviceRotate();
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   std::filesystem::remove(UserRoot() / "Windows/VexoCalc_P.gif");
   DeviceRotate();
   EXPECT_EQ(LoadFailing(), u"\\Windows\\VexoCalc_P.gif");
@@ -246,7 +244,7 @@ TEST_F(LoadSkinFailure, ARotationBackToAFileGoneSinceFails) {
   EXPECT_EQ(skin.PanelWidth(), 0);
   // Back again: the landscape file is still there and loads as ever.
   DeviceRotate();
-  ASSERT_TRUE(LoadSkin(skin, face));
+  ASSERT_TRUE(LoadSkin(skin));
   EXPECT_EQ(skin.PanelWidth(), 45);
 }
 

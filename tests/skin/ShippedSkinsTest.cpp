@@ -95,8 +95,8 @@ TEST_F(ShippedSkins, EachLoadsForItsScreenAndPassesTheCheck) {
     SCOPED_TRACE(shipped.Name());
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
-    ASSERT_TRUE(LoadSkin(skin, face));
-    SkinCheckResult r = CheckSkin(skin);
+    ASSERT_TRUE(LoadSkin(skin));
+    SkinCheckResult r = CheckSkin(skin, KeyMapOfFile());
     EXPECT_TRUE(r.AllPresent());
     EXPECT_TRUE(r.DigitsFit()) << r.probeWidth << " > " << r.displayWidth;
     EXPECT_TRUE(r.strayColors.empty());
@@ -133,17 +133,17 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     SCOPED_TRACE(shipped.Name());
     auto [set, cx, cy] = shipped;
     StartBundled(cx, cy, set);
-    ASSERT_TRUE(LoadSkin(skin, face));
-    MakeBackBuffer();
+    ASSERT_TRUE(LoadSkin(skin));
+    MakeCanvas();
     RECT d{};
     skin.KeyRect('e', &d);
     // The face without text, to tell the text's pixels from the display's own.
-    skin.PaintFace(back.dc, face, 0, u"", 0);
+    skin.PaintFace(back.dc, 0, u"", 0);
     std::vector<COLORREF> blank;
     for (LONG y = d.top; y < d.bottom; ++y)
       for (LONG x = d.left; x < d.right; ++x) blank.push_back(GetPixel(back.dc, x, y));
     auto inkColumns = [&](const Text& text, int* leftInk) {
-      skin.PaintFace(back.dc, face, 0, text, 0);
+      skin.PaintFace(back.dc, 0, text, 0);
       int ink = 0;
       *leftInk = 0;
       size_t i = 0;
@@ -159,7 +159,7 @@ TEST_F(ShippedSkins, EveryMessageOfEverySampleLanguageShowsWhole) {
     for (const char16_t* language : Languages) {
       SCOPED_TRACE(language ? ToUtf8(language) : "English");
       const std::vector<Text> messages = MessagesOf(language);
-      SkinCheckResult r = CheckSkin(skin, messages);
+      SkinCheckResult r = CheckSkin(skin, KeyMapOfFile(), messages);
       EXPECT_TRUE(r.MessagesFit());
       EXPECT_TRUE(r.NumberFits()) << ToUtf8(r.number.text);
       for (const Text& message : messages) {
@@ -270,7 +270,7 @@ TEST_F(ShippedSkins, HighContrastFacesAreLegibleAndTheirPressedLookStandsApart) 
   for (const Shipped& shipped : SkinsOf({HighContrastSet})) {
     SCOPED_TRACE(shipped.Name());
     StartBundled(shipped.cx, shipped.cy, shipped.set);
-    ASSERT_TRUE(LoadSkin(skin, face));
+    ASSERT_TRUE(LoadSkin(skin));
     const int scale = shipped.cx == 480 || shipped.cy == 480 ? 2 : 1;
     const int P = skin.PanelWidth(), H = skin.Image().height;
     std::vector<uint32_t> normalFace;

@@ -9,9 +9,12 @@ namespace {
 class SkinCheck : public SkinDevice {
  protected:
   // The picture as the skin of a load that succeeded: image, key rectangles and the
-  // display font.
+  // display font, and as the file the check reads.
   void Load(const Picture& picture) {
     SetImage(skin, picture);
+    file.faces.Release();
+    file.keyMap.Release();
+    Decode(file, picture);
     skin.SetDisplayFontFromKeyMap();
   }
   // A skin whose display is 20 pixels high and exactly `width` wide.
@@ -38,7 +41,7 @@ TEST_F(SkinCheck, FlawsAreFoundAndNamed) {
   p.Fill(2 * P - 1, H - 1, 2 * P - 1, H - 1, 0x00FF00);
   Load(p);
 
-  SkinCheckResult r = CheckSkin(skin);
+  SkinCheckResult r = CheckSkin(skin, file.keyMap);
   EXPECT_EQ(r.panelWidth, P);
   EXPECT_EQ(r.height, H);
   EXPECT_TRUE(r.present[ColorEntryOf('7')]);
@@ -59,7 +62,7 @@ TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
   // Twelve digits fit a display 180 wide and 20 high; "Result too large" does not.
   LoadDisplay(180);
 
-  SkinCheckResult r = CheckSkin(skin, {u"Result too large", u"Error"});
+  SkinCheckResult r = CheckSkin(skin, file.keyMap, {u"Result too large", u"Error"});
   EXPECT_EQ(r.displayWidth, 180);
   EXPECT_TRUE(r.DigitsFit());
   ASSERT_EQ(r.messages.size(), 2u);
@@ -76,7 +79,7 @@ TEST_F(SkinCheck, AMessageWiderThanTheDisplayLessTwoColumnsFails) {
 
   // The same display two columns wider than the message passes it.
   LoadDisplay(r.messages[0].width + MessageSpare);
-  EXPECT_TRUE(CheckSkin(skin, {u"Result too large"}).MessagesFit());
+  EXPECT_TRUE(CheckSkin(skin, file.keyMap, {u"Result too large"}).MessagesFit());
 }
 
 TEST_F(SkinCheck, ATextFitsExactlyWhenTheFaceShowsItWhole) {
@@ -89,11 +92,11 @@ TEST_F(SkinCheck, ATextFitsExactlyWhenTheFaceShowsItWhole) {
   for (const int32_t less : {0, 1}) {
     SCOPED_TRACE(less);
     LoadDisplay(digits - less);
-    EXPECT_EQ(CheckSkin(skin).DigitsFit(), less == 0);
+    EXPECT_EQ(CheckSkin(skin, file.keyMap).DigitsFit(), less == 0);
     EXPECT_EQ(FitToDisplay(skin, DisplayProbeText) == DisplayProbeText, less == 0);
 
     LoadDisplay(numberWidth - less);
-    const SkinCheckResult r = CheckSkin(skin);
+    const SkinCheckResult r = CheckSkin(skin, file.keyMap);
     EXPECT_EQ(r.number.text, FitToDisplay(skin, NumberProbeText));
     EXPECT_EQ(r.number.text == number, less == 0);
   }
@@ -106,7 +109,7 @@ TEST_F(SkinCheck, KeysThatOnlyTouchDoNotOverlap) {
   p.Fill(2 * P + 10, 0, 2 * P + 19, 9, ColorOf('2'));  // starts on the 1's last column + 1
   p.Fill(2 * P + 0, 10, 2 * P + 9, 19, ColorOf('4'));
   Load(p);
-  EXPECT_TRUE(CheckSkin(skin).overlaps.empty());
+  EXPECT_TRUE(CheckSkin(skin, file.keyMap).overlaps.empty());
 }
 
 }  // namespace

@@ -59,19 +59,31 @@ struct Picture {
   }
 };
 
+// The picture's columns [x0, x0 + w) as a 24-bit image.
+inline void FillBitmap(SkinBitmap& image, const Picture& picture, int x0, int w) {
+  ASSERT_TRUE(image.Create(w, picture.height));
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = picture.pixels[size_t(y) * picture.width + x0 + x];
+      BYTE* at = image.pixels + size_t(y) * image.stride + size_t(x) * 3;
+      at[0] = BYTE(p), at[1] = BYTE(p >> 8), at[2] = BYTE(p >> 16);
+    }
+}
+
+// The picture as DecodeSkinFile gives a file of it.
+inline void Decode(DecodedSkin& decoded, const Picture& picture) {
+  const int p = picture.width / 3;
+  FillBitmap(decoded.faces, picture, 0, 2 * p);
+  FillBitmap(decoded.keyMap, picture, 2 * p, p);
+}
+
 // Puts the picture's pixels into a skin's image, as a decoded file would, with its
 // key rectangles.
 inline void SetImage(Skin& skin, const Picture& picture) {
   skin.ReleaseImage();  // no picture decoded before is kept to stand for a file
-  SkinBitmap image;
-  ASSERT_TRUE(image.Create(picture.width, picture.height));
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x) {
-      uint32_t p = picture.pixels[size_t(y) * picture.width + x];
-      BYTE* at = image.pixels + size_t(y) * image.stride + size_t(x) * 3;
-      at[0] = BYTE(p), at[1] = BYTE(p >> 8), at[2] = BYTE(p >> 16);
-    }
-  skin.TakeImage(image, ImageFileStamp{});
+  DecodedSkin decoded;
+  Decode(decoded, picture);
+  skin.TakeImage(decoded, ImageFileStamp{});
 }
 
 class SkinDevice : public ::testing::Test {
@@ -116,14 +128,28 @@ class SkinDevice : public ::testing::Test {
                                    std::filesystem::perm_options::add);
   }
 
-  // The screen-sized back buffer the main window keeps, made the way it makes it.
-  void MakeBackBuffer() {
+  // A screen-sized picture to compose the face in, as the main window's is.
+  void MakeCanvas() {
     HDC screen = GetDC(nullptr);
     back.dc = CreateCompatibleDC(screen);
     back.bitmap = CreateCompatibleBitmap(screen, GetDeviceCaps(screen, HORZRES),
                                          GetDeviceCaps(screen, VERTRES));
     back.displaced = SelectObject(back.dc, back.bitmap);
     ReleaseDC(nullptr, screen);
+  }
+  // A pixel of the face as a paint with no key held shows it.
+  COLORREF PaintedPixel(int x, int y) {
+    if (!back.dc) MakeCanvas();
+    skin.PaintFace(back.dc, 0, u"", 0);
+    return GetPixel(back.dc, x, y);
+  }
+
+  // The key map panel of the skin file of the screen's shape, as the skin check
+  // reads its colours.
+  const SkinBitmap& KeyMapOfFile() {
+    ImageFileStamp stamp;
+    EXPECT_TRUE(DecodeSkinFile(SkinFilePath(), file, stamp));
+    return file.keyMap;
   }
 
   // Releases what a load or a test made and puts the skin back to its start state.
@@ -133,26 +159,27 @@ class SkinDevice : public ::testing::Test {
       DeleteObject(back.bitmap);
       DeleteDC(back.dc);
     }
-    if (face.memoryDc) {
-      SelectObject(face.memoryDc, face.previous);
-      if (face.bitmap) DeleteObject(face.bitmap);
-      DeleteDC(face.memoryDc);
-    }
-    if (face.screenDc) ReleaseDC(nullptr, face.screenDc);
+    file.faces.Release();
+    file.keyMap.Release();
     skin.ReleaseImage();
     skin.BuildKeyRects();
     skin.displayFont = LOGFONTW{};
     skin.memoryShown = 0;
     skin.separator = 0;
-    face = FaceBackgroundHandles{};
-    back = BackBufferHandles{};
+    back = Canvas{};
   }
 
-  // What the shell owns and hands to the skin: the skin, the face pictures, the
-  // engine and texts whose display the face shows, the dictionary of the messages.
+  // What the shell owns and hands to the skin: the skin, the engine and texts whose
+  // display the face shows, the dictionary of the messages.
   Skin skin;
-  FaceBackgroundHandles face{};
-  BackBufferHandles back{};
+  // A skin file decoded, for what the skin does not keep of it.
+  DecodedSkin file;
+  // The picture a test composes the face in: a memory context and its bitmap.
+  struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HBITMAP displaced = nullptr;
+  } back{};
   CalcEngine engine;
   MessageTexts messages;
   Dictionary dictionary;
