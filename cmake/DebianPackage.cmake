@@ -40,10 +40,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The program opens SDL2_image itself when it first reads a skin, and fontconfig
-# when its font cache does not know a face, so dpkg-shlibdeps cannot see them; the
-# skins' text is drawn in DejaVu.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-image-2.0-0, libfontconfig1")
+# The program opens SDL2_image itself when it first reads a skin, fontconfig when its
+# font cache does not know a face and FreeType when its glyph cache does not know
+# one, so dpkg-shlibdeps cannot see them; the skins' text is drawn in DejaVu.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, libsdl2-image-2.0-0, libfontconfig1, libfreetype6")
 # FriBidi and HarfBuzz are opened at the first text of a joined or right-to-left
 # script; on Wayland the window opens libwayland-cursor and xkbcommon itself (SDL's
 # own dependencies, so always there beside it).

@@ -378,7 +378,7 @@ std::string FallbackFamily(char32_t c) {
   LOGFONTW lf{};
   lf.lfHeight = -20;
   Face* face = OpenSizedFace(MatchFaceFile(KeyOf(lf), {c}), lf.lfHeight, 0);
-  if (!face || FT_Get_Char_Index(face->ft, c) == 0 || !face->ft->family_name) return "";
+  if (!face || IndexOf(*face, c) == 0 || !ReadFaceFile(*face) || !face->ft->family_name) return "";
   return face->ft->family_name;
 }
 

@@ -50,8 +50,8 @@ TEST_F(TextShapingTest, GlyphsAndOrderAreHarfBuzzsInTheBidirectionalOrder) {
   Face* face = OpenSizedFace(file, lf.lfHeight, 0);
   ASSERT_NE(face, nullptr);
   // A face for Arabic and Hebrew is the bundled default's (DejaVu Sans Bold has both).
-  ASSERT_NE(FT_Get_Char_Index(face->ft, 0x05D0), 0u) << file.path;
-  ASSERT_NE(FT_Get_Char_Index(face->ft, 0x0627), 0u) << file.path;
+  ASSERT_NE(IndexOf(*face, 0x05D0), 0u) << file.path;
+  ASSERT_NE(IndexOf(*face, 0x0627), 0u) << file.path;
   const struct {
     std::u16string text;
     // The runs left to right, each as hb-shape shapes it.

@@ -2,6 +2,7 @@
 // runtime, the host under it, and the pump that scripts and tests drive it with.
 
 #include "platform/Device.h"
+#include "platform/drawing/src/FontCache.h"
 
 #include <algorithm>
 #include <climits>
@@ -106,6 +107,7 @@ void DeviceStop() {
   DeviceState& d = TheDeviceState();
   if (!d.started) return;
   if (d.config.singleInstance) SingleInstanceStop();
+  RememberFontGlyphs();  // while the cache folder is known
   StopWatchingFiles();
   ResetShell();
   ResetWindows();

@@ -15,8 +15,6 @@
 // whole pixel its pen position falls in. The run's box reaches from the leftmost ink (or the pen's
 // start) to the rightmost ink (or the pen's end), and is at least the face's cell tall.
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,8 +41,10 @@
 #include "platform/drawing/src/FontFace.h"
 #include "platform/drawing/src/FontFallback.h"
 #include "platform/drawing/src/FontFileCache.h"
+#include "platform/drawing/src/FreeType.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/GdiRegistry.h"
+#include "platform/drawing/src/GlyphCache.h"
 #include "platform/drawing/src/TextShaping.h"
 #include "platform/Gdi.h"
 #include "platform/Utf8.h"
@@ -288,58 +288,89 @@ void PassOver(const LOGFONTW& lf, const FaceChoice& file) {
 constexpr FT_Pos Floor(FT_Pos value) { return value & -64; }
 constexpr FT_Pos Ceil(FT_Pos value) { return Floor(value + 63); }
 
+// The file's face in FreeType at the face's size, with its metrics; false when the
+// library, the file or the face cannot be had.
+bool OpenFreeTypeFace(Face& face) {
+  Cache& cache = TheCache();
+  const FreeTypeCalls* ft = FreeType();
+  if (!ft) return false;
+  if (!cache.freetype && ft->init(&cache.freetype) != 0) {
+    cache.freetype = nullptr;
+    return false;
+  }
+  struct stat st {};
+  face.fd = OpenRegularFile(face.file.path, &st);
+  if (face.fd < 0) return false;
+  face.stream.size = (unsigned long)st.st_size;
+  face.stream.descriptor.value = face.fd;
+  face.stream.read = ReadFace;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &face.stream;
+  FT_Face opened = nullptr;
+  if (ft->openFace(cache.freetype, &args, face.file.index, &opened) != 0) return false;
+  face.ft = opened;
+  const int size = face.size;
+  if (FT_IS_SCALABLE(opened)) {
+    if (ft->setCharSize(opened, 0, FT_F26Dot6(size) * 64, 0, 0) != 0) return false;
+    const FT_Fixed scale = opened->size->metrics.y_scale;
+    face.ascent = int(Ceil(ft->mulFix(opened->ascender, scale)) / 64);
+    face.height = int(Ceil(ft->mulFix(opened->ascender - opened->descender, scale)) / 64);
+  } else {
+    // A bitmap face: the strike nearest the size.
+    if (opened->num_fixed_sizes <= 0) return false;
+    int best = 0;
+    for (int i = 1; i < opened->num_fixed_sizes; ++i)
+      if (std::abs(opened->available_sizes[i].height - size) <
+          std::abs(opened->available_sizes[best].height - size))
+        best = i;
+    if (ft->selectSize(opened, best) != 0) return false;
+    face.ascent = int(Ceil(opened->size->metrics.ascender) / 64);
+    face.height = int(Ceil(opened->size->metrics.height) / 64);
+  }
+  return true;
+}
+
+// A face the glyph cache remembers opens without FreeType; any other is read now.
 Face* OpenFace(const FaceChoice& file, int size) {
   Cache& cache = TheCache();
   auto key = std::make_tuple(file.path, file.index, size);
   if (auto it = cache.faces.find(key); it != cache.faces.end()) return it->second.get();
-  if (!cache.freetype && FT_Init_FreeType(&cache.freetype) != 0) {
-    cache.freetype = nullptr;
-    return nullptr;
-  }
   auto face = std::make_unique<Face>();
-  struct stat st {};
-  face->fd = OpenRegularFile(file.path, &st);
-  if (face->fd < 0) return nullptr;
-  face->stream.size = (unsigned long)st.st_size;
-  face->stream.descriptor.value = face->fd;
-  face->stream.read = ReadFace;
-  FT_Open_Args args{};
-  args.flags = FT_OPEN_STREAM;
-  args.stream = &face->stream;
-  if (FT_Open_Face(cache.freetype, &args, file.index, &face->ft) != 0) {
-    face->ft = nullptr;
-    return nullptr;
-  }
-  FT_Face ft = face->ft;
-  if (FT_IS_SCALABLE(ft)) {
-    if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(size) * 64, 0, 0) != 0) return nullptr;
-    const FT_Fixed scale = ft->size->metrics.y_scale;
-    face->ascent = int(Ceil(FT_MulFix(ft->ascender, scale)) / 64);
-    face->height = int(Ceil(FT_MulFix(ft->ascender - ft->descender, scale)) / 64);
-  } else {
-    // A bitmap face: the strike nearest the size.
-    if (ft->num_fixed_sizes <= 0) return nullptr;
-    int best = 0;
-    for (int i = 1; i < ft->num_fixed_sizes; ++i)
-      if (std::abs(ft->available_sizes[i].height - size) <
-          std::abs(ft->available_sizes[best].height - size))
-        best = i;
-    if (FT_Select_Size(ft, best) != 0) return nullptr;
-    face->ascent = int(Ceil(ft->size->metrics.ascender) / 64);
-    face->height = int(Ceil(ft->size->metrics.height) / 64);
+  face->file = file;
+  face->size = size;
+  if (!RecallGlyphs(*face)) {
+    if (!OpenFreeTypeFace(*face)) return nullptr;
+    face->learnt = true;
   }
   return cache.faces.emplace(key, std::move(face)).first->second.get();
 }
 
 }  // namespace
 
+bool ReadFaceFile(Face& face) { return face.ft || OpenFreeTypeFace(face); }
+
+FT_UInt IndexOf(Face& face, char32_t c) {
+  if (auto it = face.indexes.find(c); it != face.indexes.end()) return it->second;
+  if (!ReadFaceFile(face)) return 0;
+  const FT_UInt index = FreeType()->charIndex(face.ft, FT_ULong(c));
+  face.indexes.emplace(c, index);
+  face.learnt = true;
+  return index;
+}
+
 const Glyph& GlyphOf(Face& face, FT_UInt index) {
-  auto [it, made] = face.glyphs.try_emplace(index);
-  Glyph& glyph = it->second;
-  if (!made) return glyph;
+  if (auto it = face.glyphs.find(index); it != face.glyphs.end()) return it->second;
+  if (!ReadFaceFile(face)) {
+    static const Glyph none;
+    return none;
+  }
+  Glyph& glyph = face.glyphs[index];
+  face.learnt = true;
+  const FreeTypeCalls& ft = *FreeType();
   FT_GlyphSlot slot = face.ft->glyph;
-  if (FT_Load_Glyph(face.ft, index, FT_LOAD_DEFAULT) != 0 ||
-      FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+  if (ft.loadGlyph(face.ft, index, FT_LOAD_DEFAULT) != 0 ||
+      ft.renderGlyph(slot, FT_RENDER_MODE_NORMAL) != 0)
     return glyph;
   glyph.advance = slot->advance.x;
   const FT_Bitmap& bitmap = slot->bitmap;
@@ -542,8 +573,26 @@ void BlendCoverage(BitmapObject& b, const Coverage& run, const RECT& part, COLOR
 
 }  // namespace
 
+// A face that was read this run is remembered with every digit and the characters
+// around numbers too: the clock and the display draw any of them next, and the next
+// start then needs no FreeType for a new minute or a new entry.
+void RememberFontGlyphs() {
+  static constexpr char16_t NumberCharacters[] = u"0123456789.,:-+e";
+  std::vector<const Face*> faces;
+  bool learnt = false;
+  for (const auto& [key, face] : TheCache().faces) {
+    if (face->ft)
+      for (char16_t c : NumberCharacters)
+        if (c) GlyphOf(*face, IndexOf(*face, c));
+    faces.push_back(face.get());
+    learnt = learnt || face->learnt;
+  }
+  if (learnt) RememberGlyphs(faces);
+}
+
 void FontCacheClear() {
   ForgetFaceChoices();
+  ForgetRememberedGlyphs();
   ForgetFallbackFaces();
   Cache& cache = TheCache();
   cache.faces.clear();
@@ -551,7 +600,7 @@ void FontCacheClear() {
   cache.broken.clear();
   ++cache.generation;
   if (cache.freetype) {
-    FT_Done_FreeType(cache.freetype);
+    FreeType()->done(cache.freetype);
     cache.freetype = nullptr;
   }
 }

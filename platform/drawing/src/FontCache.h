@@ -7,3 +7,6 @@
 // Closes every cached face and releases the font libraries; fonts that are still
 // alive open their faces again at their next use.
 void FontCacheClear();
+// Writes what the faces learnt in this run to the glyph cache, so that the next start
+// draws them without FreeType; the device calls it when it stops.
+void RememberFontGlyphs();

@@ -26,7 +26,7 @@ std::string RequestFor(const FaceKey& key, char32_t c) {
   return RequestOf(key) + point;
 }
 
-bool Has(const Face* face, char32_t c) { return face && FT_Get_Char_Index(face->ft, c) != 0; }
+bool Has(Face* face, char32_t c) { return face && IndexOf(*face, c) != 0; }
 
 // Finds a face for each missing character: a remembered one, else fontconfig's
 // answer for all of them at once, else its answer for the character alone.

@@ -96,7 +96,7 @@ const Shaper* LoadShaper() {
 // HarfBuzz's font over a face, made once and dropped with the face. It measures
 // with the hinted advances, as the unshaped layout does.
 hb_font_t* ShaperFontOf(const Shaper& s, Face& face) {
-  if (!face.shaper) {
+  if (!face.shaper && ReadFaceFile(face)) {
     hb_font_t* font = s.ftFontCreate(face.ft);
     s.ftFontSetLoadFlags(font, FT_LOAD_DEFAULT);
     face.shaper = font;
@@ -139,7 +139,7 @@ std::vector<Face*> WithMarksOnTheirLetters(const Shaper& s, const std::vector<ch
                       category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
                       category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
     if (category == HB_UNICODE_GENERAL_CATEGORY_FORMAT ||
-        (mark && FT_Get_Char_Index(faces[i - 1]->ft, points[i]) != 0))
+        (mark && IndexOf(*faces[i - 1], points[i]) != 0))
       faces[i] = faces[i - 1];
   }
   return faces;
@@ -198,7 +198,12 @@ bool Shape(const Shaper& s, const std::vector<char32_t>& points, const std::vect
     s.bufferSetDirection(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     s.bufferSetScript(buffer, run.script);
     s.bufferGuessProperties(buffer);
-    s.shape(ShaperFontOf(s, *run.face), buffer, nullptr, 0);
+    hb_font_t* font = ShaperFontOf(s, *run.face);
+    if (!font) {
+      s.bufferDestroy(buffer);
+      return false;
+    }
+    s.shape(font, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = s.bufferInfos(buffer, &count);
     const hb_glyph_position_t* positions = s.bufferPositions(buffer, &count);
@@ -233,7 +238,7 @@ std::vector<PlacedGlyph> PlaceGlyphs(const std::vector<char32_t>& points,
   glyphs.clear();
   FT_Pos pen = 0;
   for (size_t i = 0; i < points.size(); ++i) {
-    const FT_UInt index = FT_Get_Char_Index(faces[i]->ft, FT_ULong(points[i]));
+    const FT_UInt index = IndexOf(*faces[i], points[i]);
     const FT_Pos advance = GlyphOf(*faces[i], index).advance;
     glyphs.push_back(PlacedGlyph{faces[i], index, pen, 0, advance, i});
     pen += advance;
