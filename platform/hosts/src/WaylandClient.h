@@ -7,9 +7,23 @@
 #include <wayland-client-core.h>
 #include <wayland-client-protocol.h>
 
+#include <time.h>
+
+#include <cstdint>
 #include <optional>
 
 #include "platform/core/src/RuntimeLibrary.h"
+
+// A listener's place for an event this program does not follow.
+template <typename... Args>
+void WaylandIgnored(void*, Args...) {}
+
+// The monotonic clock in milliseconds, for the waits bounded in time.
+inline int64_t WaylandNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct WaylandClient {
   decltype(&wl_display_connect) connect = nullptr;

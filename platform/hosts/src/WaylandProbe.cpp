@@ -1,7 +1,6 @@
 #include "platform/hosts/src/WaylandProbe.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,12 +22,6 @@ void NoteGlobalRemoved(void*, wl_registry*, uint32_t) {}
 
 void NoteDone(void* data, wl_callback*, uint32_t) { *static_cast<bool*>(data) = true; }
 
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Reads and dispatches events until *done or the deadline; false on a deadline
 // passed, a peer gone or a protocol error (garbage from a socket that is no
 // compositor's).
@@ -45,7 +38,7 @@ bool DispatchUntil(const WaylandClient& wl, wl_display* display, const bool* don
       wl.cancelRead(display);
       return false;
     }
-    const int64_t left = deadlineMs - NowMs();
+    const int64_t left = deadlineMs - WaylandNowMs();
     pollfd p{wl.getFd(display), POLLIN, 0};
     int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
     if (ready < 0 && errno == EINTR) {
@@ -85,7 +78,7 @@ WaylandSeat ProbeWaylandSeat() {
         sync, reinterpret_cast<void (**)(void)>(const_cast<wl_callback_listener*>(&syncListener)),
         &done);
     // Every global is announced before the compositor answers the sync.
-    answered = DispatchUntil(wl, display, &done, NowMs() + AnswerMs);
+    answered = DispatchUntil(wl, display, &done, WaylandNowMs() + AnswerMs);
   }
   if (sync) wl.destroy(sync);
   if (registry) wl.destroy(registry);

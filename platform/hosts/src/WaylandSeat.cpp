@@ -16,19 +16,9 @@ namespace {
 constexpr int DefaultCursorSize = 24;
 constexpr uint32_t XkbKeycodeOffset = 8;  // the compositor's codes are the kernel's
 
-template <typename... Args>
-void Ignored(void*, Args...) {}
-
 void Push(SDL_Event& event) {
   event.common.timestamp = SDL_GetTicks();
   SDL_PushEvent(&event);
-}
-
-void PushWindowEvent(Uint8 what) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.event = what;
-  Push(event);
 }
 
 int Points(wl_fixed_t value) { return wl_fixed_to_int(value); }
@@ -44,12 +34,19 @@ void LetGo(const WaylandClient& wl, wl_proxy* object, uint32_t opcode, uint32_t 
 
 }  // namespace
 
-const wl_seat_listener WaylandSeat::SeatListener{Capabilities, Ignored};
+void PushWindowEvent(Uint8 what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  Push(event);
+}
+
+const wl_seat_listener WaylandSeat::SeatListener{Capabilities, WaylandIgnored};
 const wl_keyboard_listener WaylandSeat::KeyboardListener{Keymap, KeyboardEnter, KeyboardLeave,
                                                          Key,    Modifiers,     RepeatInfo};
-const wl_pointer_listener WaylandSeat::PointerListener{PointerEnter, PointerLeave, Motion,  Button,
-                                                       Ignored,      Ignored,      Ignored, Ignored,
-                                                       Ignored,      Ignored};
+const wl_pointer_listener WaylandSeat::PointerListener{
+    PointerEnter,   PointerLeave,   Motion,         Button,         WaylandIgnored,
+    WaylandIgnored, WaylandIgnored, WaylandIgnored, WaylandIgnored, WaylandIgnored};
 
 WaylandSeat::WaylandSeat(const WaylandClient& wl, wl_proxy* seat) : wl_(wl), seat_(seat) {
   xkbOpen_ = xkb_.Open();
@@ -193,16 +190,21 @@ Uint16 WaylandSeat::SdlModifiers() const {
   return mods;
 }
 
-void WaylandSeat::Press(uint32_t code, bool repeat) {
-  const xkb_layout_index_t layout = xkb_.keyLayout(state_, code);
+// As SDL names a key: by what its first level gives in the key's layout, whatever
+// the modifiers held (Ctrl+Shift+C is still c).
+SDL_Keycode WaylandSeat::SdlKeyOf(uint32_t code) const {
   const xkb_keysym_t* syms = nullptr;
-  const int count = xkb_.keySymsByLevel(keymap_, code, layout, 0, &syms);
+  const int count = xkb_.keySymsByLevel(keymap_, code, xkb_.keyLayout(state_, code), 0, &syms);
   const xkb_keysym_t first = count > 0 ? syms[0] : XKB_KEY_NoSymbol;
+  return KeycodeOfKeysym(first, xkb_.keysymToUtf32(first));
+}
+
+void WaylandSeat::Press(uint32_t code, bool repeat) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.repeat = repeat;
-  event.key.keysym.sym = KeycodeOfKeysym(first, xkb_.keysymToUtf32(first));
+  event.key.keysym.sym = SdlKeyOf(code);
   event.key.keysym.mod = SdlModifiers();
   Push(event);
   char text[sizeof event.text.text];
@@ -218,13 +220,10 @@ void WaylandSeat::Press(uint32_t code, bool repeat) {
 
 void WaylandSeat::Release(uint32_t code) {
   if (SDL_EventState(SDL_KEYUP, SDL_QUERY) != SDL_ENABLE) return;
-  const xkb_keysym_t* syms = nullptr;
-  const int count = xkb_.keySymsByLevel(keymap_, code, xkb_.keyLayout(state_, code), 0, &syms);
-  const xkb_keysym_t first = count > 0 ? syms[0] : XKB_KEY_NoSymbol;
   SDL_Event event{};
   event.type = SDL_KEYUP;
   event.key.state = SDL_RELEASED;
-  event.key.keysym.sym = KeycodeOfKeysym(first, xkb_.keysymToUtf32(first));
+  event.key.keysym.sym = SdlKeyOf(code);
   event.key.keysym.mod = SdlModifiers();
   Push(event);
 }

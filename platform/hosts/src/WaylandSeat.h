@@ -15,6 +15,9 @@
 #include "platform/hosts/src/WaylandClient.h"
 #include "platform/hosts/src/WaylandToolkit.h"
 
+// Queues a window event (focus, close) as SDL's own would come.
+void PushWindowEvent(Uint8 what);
+
 class WaylandSeat {
  public:
   WaylandSeat(const WaylandClient& wl, wl_proxy* seat);
@@ -78,6 +81,7 @@ class WaylandSeat {
   void ShowCursor(uint32_t serial);
   void FocusChanged(bool gained);
   Uint16 SdlModifiers() const;
+  SDL_Keycode SdlKeyOf(uint32_t code) const;
   void Clear();
 
   const WaylandClient& wl_;

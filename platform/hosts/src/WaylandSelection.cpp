@@ -21,9 +21,6 @@ constexpr const char* TextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", 
 constexpr int AnswerMs = 1000;
 constexpr size_t MostBytes = size_t(1) << 20;  // far more than a paste replays
 
-template <typename... Args>
-void Ignored(void*, Args...) {}
-
 void PushDrop(Uint32 type, const std::string* text = nullptr) {
   SDL_Event event{};
   event.type = type;
@@ -60,11 +57,12 @@ struct WaylandSelection::PrimarySourceListener {
   void (*cancelled)(void*, wl_data_source*);
 };
 
-const wl_data_device_listener WaylandSelection::DataDeviceListener{NewOffer, Enter, Leave,
-                                                                   Ignored,  Drop,  Selection};
-const wl_data_offer_listener WaylandSelection::DataOfferListener{OfferType, Ignored, Ignored};
-const wl_data_source_listener WaylandSelection::DataSourceListener{Ignored, Send,    Cancelled,
-                                                                   Ignored, Ignored, Ignored};
+const wl_data_device_listener WaylandSelection::DataDeviceListener{
+    NewOffer, Enter, Leave, WaylandIgnored, Drop, Selection};
+const wl_data_offer_listener WaylandSelection::DataOfferListener{OfferType, WaylandIgnored,
+                                                                 WaylandIgnored};
+const wl_data_source_listener WaylandSelection::DataSourceListener{
+    WaylandIgnored, Send, Cancelled, WaylandIgnored, WaylandIgnored, WaylandIgnored};
 const WaylandSelection::PrimaryDeviceListener WaylandSelection::PrimaryDevice{NewOffer, Selection};
 const WaylandSelection::PrimaryOfferListener WaylandSelection::PrimaryOffer{OfferType};
 const WaylandSelection::PrimarySourceListener WaylandSelection::PrimarySource{Send, Cancelled};

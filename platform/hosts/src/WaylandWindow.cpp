@@ -26,32 +26,15 @@ constexpr uint32_t CompositorVersion = 4, SeatVersion = 5, OutputVersion = 2, Da
 // that does not.
 constexpr int PlaceMs = 2000;
 
-template <typename... Args>
-void Ignored(void*, Args...) {}
-
-void PushWindowEvent(Uint8 what) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.event = what;
-  event.window.timestamp = SDL_GetTicks();
-  SDL_PushEvent(&event);
-}
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
-const wl_registry_listener WaylandWindow::RegistryListener{Global, Ignored};
+const wl_registry_listener WaylandWindow::RegistryListener{Global, WaylandIgnored};
 const XdgWmBaseListener WaylandWindow::ShellListener{Ping};
 const XdgSurfaceListener WaylandWindow::SurfaceListener{SurfaceConfigure};
 const XdgToplevelListener WaylandWindow::ToplevelListener{ToplevelConfigure, ToplevelClose};
 const XdgToplevelDecorationListener WaylandWindow::DecorationListener{DecorationConfigure};
-const wl_output_listener WaylandWindow::OutputListener{Ignored,     OutputMode, Ignored,
-                                                       OutputScale, Ignored,    Ignored};
+const wl_output_listener WaylandWindow::OutputListener{
+    WaylandIgnored, OutputMode, WaylandIgnored, OutputScale, WaylandIgnored, WaylandIgnored};
 
 std::unique_ptr<WaylandWindow> WaylandWindow::Connect() {
   std::unique_ptr<WaylandWindow> window(new WaylandWindow);
@@ -197,23 +180,25 @@ bool WaylandWindow::Open(const std::string& title, const std::string& appId, int
   SetTitle(title);
   SetSize();
   wl_.Request(surface_, WL_SURFACE_COMMIT, nullptr);
-  const int64_t deadline = NowMs() + PlaceMs;
+  const int64_t deadline = WaylandNowMs() + PlaceMs;
   while (!configured_ && !broken_) {
-    const int64_t left = deadline - NowMs();
+    const int64_t left = deadline - WaylandNowMs();
     if (left <= 0 || !Dispatch(int(left))) break;
   }
   return configured_;
 }
 
+WaylandSelection* WaylandWindow::SelectionOf(WaylandSelection::Kind kind) const {
+  return kind == WaylandSelection::Kind::Clipboard ? selection_.get() : primary_.get();
+}
+
 bool WaylandWindow::Offer(WaylandSelection::Kind kind, const std::string& utf8) {
-  WaylandSelection* selection =
-      kind == WaylandSelection::Kind::Clipboard ? selection_.get() : primary_.get();
+  WaylandSelection* selection = SelectionOf(kind);
   return selection && selection->Offer(utf8);
 }
 
 std::optional<std::string> WaylandWindow::Read(WaylandSelection::Kind kind) {
-  WaylandSelection* selection =
-      kind == WaylandSelection::Kind::Clipboard ? selection_.get() : primary_.get();
+  WaylandSelection* selection = SelectionOf(kind);
   return selection ? selection->Read() : std::nullopt;
 }
 

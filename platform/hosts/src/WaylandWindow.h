@@ -89,6 +89,7 @@ class WaylandWindow {
   void SetSize();
   int Top() const;  // the title bar's height, 0 where the compositor draws the frame
   Output* FindOutput(wl_output* output);
+  WaylandSelection* SelectionOf(WaylandSelection::Kind kind) const;  // null where there is none
   int BufferScale() const;
 
   WaylandClient wl_;
