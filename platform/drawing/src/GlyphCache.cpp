@@ -12,6 +12,7 @@
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
 #include "platform/drawing/src/FontFace.h"
+#include "platform/LittleEndian.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -63,10 +64,12 @@ std::string Header() { return DeviceConfiguration().names.program + " glyphs 1\n
 class Writer {
  public:
   void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+    const auto bytes = LittleEndianBytes(DWORD(v));
+    Bytes(bytes.data(), bytes.size());
   }
   void I64(int64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(char((uint64_t(v) >> (8 * i)) & 0xFF));
+    U32(uint32_t(uint64_t(v)));
+    U32(uint32_t(uint64_t(v) >> 32));
   }
   void Bytes(const void* data, size_t count) { out.append(static_cast<const char*>(data), count); }
   std::string out;
@@ -77,8 +80,7 @@ class Reader {
   explicit Reader(std::string_view in) : in_(in) {}
   bool U32(uint32_t* v) {
     if (in_.size() < 4) return false;
-    *v = 0;
-    for (int i = 0; i < 4; ++i) *v |= uint32_t(uint8_t(in_[size_t(i)])) << (8 * i);
+    *v = LittleEndianDword(reinterpret_cast<const BYTE*>(in_.data()));
     in_.remove_prefix(4);
     return true;
   }
@@ -89,11 +91,9 @@ class Reader {
     return true;
   }
   bool I64(int64_t* v) {
-    if (in_.size() < 8) return false;
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= uint64_t(uint8_t(in_[size_t(i)])) << (8 * i);
-    in_.remove_prefix(8);
-    *v = int64_t(u);
+    uint32_t low = 0, high = 0;
+    if (!U32(&low) || !U32(&high)) return false;
+    *v = int64_t(uint64_t(high) << 32 | low);
     return true;
   }
   bool Bytes(size_t count, std::string_view* bytes) {
