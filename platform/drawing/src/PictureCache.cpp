@@ -107,8 +107,8 @@ bool ReadRow(CacheReader& r, uint32_t* row, int width) {
   return true;
 }
 
-const uint32_t* RowOf(const BitmapObject& bitmap, int y) {
-  return reinterpret_cast<const uint32_t*>(bitmap.bits + ptrdiff_t(y) * bitmap.stride);
+uint32_t* RowOf(const BitmapObject& bitmap, int y) {
+  return reinterpret_cast<uint32_t*>(bitmap.bits + ptrdiff_t(y) * bitmap.stride);
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ HBITMAP RecallPicture(const ImageFileStamp& stamp) {
   HBITMAP bitmap = CreateScreenBitmap(int(width), int(height));
   if (!bitmap) return nullptr;
   for (int y = 0; y < int(height); ++y) {
-    if (!ReadRow(r, const_cast<uint32_t*>(RowOf(*bitmap, y)), int(width))) {
+    if (!ReadRow(r, RowOf(*bitmap, y), int(width))) {
       DeleteObject(bitmap);
       return nullptr;
     }
