@@ -4,14 +4,17 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/Image.h"
+#include "support/TempFolder.h"
 #include "tests/platform/DrawingFixture.h"
 
 namespace {
@@ -64,6 +67,10 @@ void WriteGif(const std::filesystem::path& path, int width, int height,
 std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // The decoded bitmap's pixels, row by row, or empty when it gave none.
@@ -316,6 +323,157 @@ TEST_F(ImageTest, OnlyRegularFilesOfAKnownFormatAreRead) {
   EXPECT_EQ(SHLoadImageFile(u"\\Windows\\missing.gif"), nullptr);
   EXPECT_EQ(SHLoadImageFile(u"\\..\\outside.gif"), nullptr);
   EXPECT_EQ(SHLoadImageFile(nullptr), nullptr);
+}
+
+// The pictures of the cache tests, made once and left to settle: the cache keeps only
+// a file whose modification and change times lie two seconds back (no one can set a
+// change time back). Each test has a cache folder of its own.
+class PictureCacheTest : public ::testing::Test {
+ protected:
+  static constexpr int NoisySide = 120;
+
+  static void SetUpTestSuite() {
+    pictures_ = new TempFolder("vexo-pictures");
+    GifFrame placed{1, 1, 3, 2, false, 2, {1, 2, 3, 3, 2, 1}};  // index 2 is transparent
+    WriteGif(Path("placed.gif"), 5, 3, {placed});
+    WriteGif(Path("changing.gif"), 5, 3, {placed});
+    GifFrame interlaced{0, 0, 40, 10, true, NO_TRANSPARENT_COLOR, {}};
+    for (int i = 0; i < 400; ++i) interlaced.pixels.push_back(GifPixelType(i / 40 % 4));
+    WriteGif(Path("interlaced.gif"), 40, 10, {interlaced});
+    SDL_Surface* png = Picture(30, 20, 0xFF00FF00);
+    ASSERT_EQ(IMG_SavePNG(png, Path("flat.png").c_str()), 0);
+    SDL_FreeSurface(png);
+    // No two neighbours alike, as in a photo: too many runs to be worth keeping.
+    GifFrame noisy{0, 0, NoisySide, NoisySide, false, NO_TRANSPARENT_COLOR, {}};
+    for (int i = 0; i < NoisySide * NoisySide; ++i) noisy.pixels.push_back(GifPixelType(i % 3));
+    WriteGif(Path("noisy.gif"), NoisySide, NoisySide, {noisy});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  }
+  static void TearDownTestSuite() {
+    delete pictures_;
+    pictures_ = nullptr;
+  }
+
+  void SetUp() override {
+    DeviceConfig config;
+    config.userRoot = (pictures_->Path() / "user").string();
+    config.cacheFolder = cache_.Path().string();
+    config.names.program = "vexocalc";
+    ASSERT_TRUE(DeviceStart(config));
+  }
+  void TearDown() override { DeviceStop(); }
+
+  static std::filesystem::path Path(const std::string& name) {
+    return pictures_->Path() / "user" / "Windows" / name;
+  }
+  // The cache's files, and the one that holds the picture of this name (empty: none).
+  std::vector<std::filesystem::path> CacheFiles() const {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(cache_.Path() / "pictures"))
+      for (const auto& entry : std::filesystem::directory_iterator(cache_.Path() / "pictures"))
+        files.push_back(entry.path());
+    return files;
+  }
+  std::filesystem::path CacheFileOf(const std::string& name) const {
+    for (const std::filesystem::path& file : CacheFiles())
+      if (ReadBytes(file).find(Path(name).string()) != std::string::npos) return file;
+    return {};
+  }
+
+  static TempFolder* pictures_;
+  TempFolder cache_{"vexo-picture-cache"};
+};
+TempFolder* PictureCacheTest::pictures_ = nullptr;
+
+TEST_F(PictureCacheTest, FlatPicturesAreReadBackAsTheyWereDecoded) {
+  for (const char* name : {"placed.gif", "interlaced.gif", "flat.png"}) {
+    SCOPED_TRACE(name);
+    const std::string file = name;
+    const std::u16string path = u"\\Windows\\" + std::u16string(file.begin(), file.end());
+    int width = 0, height = 0;
+    const std::vector<COLORREF> decoded = Load(path.c_str(), &width, &height);
+    ASSERT_FALSE(decoded.empty());
+    ASSERT_FALSE(CacheFileOf(name).empty()) << "kept once decoded";
+    int againWidth = 0, againHeight = 0;
+    EXPECT_EQ(Load(path.c_str(), &againWidth, &againHeight), decoded);
+    EXPECT_EQ(againWidth, width);
+    EXPECT_EQ(againHeight, height);
+  }
+  // Read back rather than decoded again: the last pixel as the cache has it.
+  const std::filesystem::path kept = CacheFileOf("placed.gif");
+  std::string bytes = ReadBytes(kept);
+  bytes.replace(bytes.size() - 4, 4, std::string("\xFF\xFF\xFF\x00", 4));
+  WriteBytes(kept, bytes);
+  EXPECT_EQ(Load(u"\\Windows\\placed.gif").back(), RGB(255, 255, 255));
+
+  const size_t files = CacheFiles().size();
+  EXPECT_EQ(Load(u"\\Windows\\noisy.gif").size(), size_t(NoisySide * NoisySide));
+  EXPECT_EQ(CacheFiles().size(), files) << "a picture without flat colours is not kept";
+}
+
+TEST_F(PictureCacheTest, AFileChangedSinceShowsItsNewPixels) {
+  ASSERT_FALSE(Load(u"\\Windows\\changing.gif").empty());
+  ASSERT_FALSE(CacheFileOf("changing.gif").empty());
+  // The same size and modification time, as a copy with its times (cp -p) leaves it.
+  const auto modified = std::filesystem::last_write_time(Path("changing.gif"));
+  const auto size = std::filesystem::file_size(Path("changing.gif"));
+  GifFrame other{1, 1, 3, 2, false, 2, {3, 2, 1, 1, 2, 3}};
+  WriteGif(Path("changing.gif"), 5, 3, {other});
+  std::filesystem::last_write_time(Path("changing.gif"), modified);
+  ASSERT_EQ(std::filesystem::file_size(Path("changing.gif")), size);
+  std::vector<COLORREF> expected = {K, K, K, K, K,  //
+                                    K, B, K, R, K,  //
+                                    K, R, K, B, K};
+  EXPECT_EQ(Load(u"\\Windows\\changing.gif"), expected);
+}
+
+TEST_F(PictureCacheTest, ABrokenCacheFileIsPassedOverAndWrittenAnew) {
+  const std::vector<COLORREF> decoded = Load(u"\\Windows\\placed.gif");
+  const std::filesystem::path kept = CacheFileOf("placed.gif");
+  ASSERT_FALSE(kept.empty());
+  const std::string intact = ReadBytes(kept);
+  const std::string header = "vexocalc picture 1\n";
+  ASSERT_EQ(intact.compare(0, header.size(), header), 0);
+  auto cut = [&](size_t size) { return intact.substr(0, size); };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"header only", cut(header.size())},
+      {"cut in the stamp", cut(header.size() + 10)},
+      {"cut in the rows", cut(intact.size() - 6)},
+      {"a byte more", intact + "x"},
+      {"another program's", "othercalc picture 1\n" + intact.substr(header.size())},
+      {"another version", "vexocalc picture 2\n" + intact.substr(header.size())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(kept, c.bytes);
+    EXPECT_EQ(Load(u"\\Windows\\placed.gif"), decoded);
+    EXPECT_EQ(ReadBytes(kept), intact);
+  }
+  // Damage anywhere: a picture within the bounds or none, never a fault.
+  uint32_t seed = 4242;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 200; ++round) {
+    std::string damaged = intact;
+    for (int k = 0; k < 1 + round % 3; ++k) damaged[next() % damaged.size()] = char(next());
+    WriteBytes(kept, damaged);
+    HBITMAP bitmap = SHLoadImageFile(u"\\Windows\\placed.gif");
+    ASSERT_NE(bitmap, nullptr) << "the file itself still decodes";
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    EXPECT_LE(int64_t(info.bmWidth) * info.bmHeight, MaxImagePixels);
+    DeleteObject(bitmap);
+  }
+}
+
+TEST_F(PictureCacheTest, AFileJustWrittenIsNotKept) {
+  WriteGif(Path("fresh.gif"), 5, 3,
+           {GifFrame{0, 0, 5, 3, false, NO_TRANSPARENT_COLOR, std::vector<GifPixelType>(15, 1)}});
+  EXPECT_EQ(Load(u"\\Windows\\fresh.gif"), std::vector<COLORREF>(15, R));
+  EXPECT_TRUE(CacheFileOf("fresh.gif").empty());
 }
 
 }  // namespace

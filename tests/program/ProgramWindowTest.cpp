@@ -589,6 +589,18 @@ TEST_F(ProgramWindow, WindowDestroyedFromOutsideEndsTheProgramCleanly) {
   Forget(next);
 }
 
+// The window opens on its whole first frame, the bars painted with the face: a
+// first frame without them would be followed at once by a second.
+TEST_F(ProgramWindow, OpensOnItsWholeFirstFrame) {
+#ifndef STARTPROBE
+  GTEST_SKIP() << "tools/startprobe was not built (libxdamage-dev, libxtst-dev)";
+#else
+  Finished probe = RunCommand({STARTPROBE, "--", Program, "--zoom", std::to_string(Zoom)});
+  ASSERT_EQ(probe.status, 0) << probe.output;
+  EXPECT_NE(probe.output.find("\nrepaints 1\n"), std::string::npos) << probe.output;
+#endif
+}
+
 TEST_F(ProgramWindow, LostDisplayEndsTheProgramWithOneLine) {
   if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   // A server of its own, to be killed: Xvfb picks a free display and tells it.

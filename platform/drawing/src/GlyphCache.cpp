@@ -11,8 +11,8 @@
 
 #include "platform/core/src/UserFiles.h"
 #include "platform/DeviceConfig.h"
+#include "platform/drawing/src/CacheRecords.h"
 #include "platform/drawing/src/FontFace.h"
-#include "platform/LittleEndian.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -60,55 +60,7 @@ Store& TheStore() {
 // The program's name keeps apart the caches of two programs sharing a folder.
 std::string Header() { return DeviceConfiguration().names.program + " glyphs 1\n"; }
 
-// Little-endian integers, and strings as their length and bytes.
-class Writer {
- public:
-  void U32(uint32_t v) {
-    const auto bytes = LittleEndianBytes(DWORD(v));
-    Bytes(bytes.data(), bytes.size());
-  }
-  void I64(int64_t v) {
-    U32(uint32_t(uint64_t(v)));
-    U32(uint32_t(uint64_t(v) >> 32));
-  }
-  void Bytes(const void* data, size_t count) { out.append(static_cast<const char*>(data), count); }
-  std::string out;
-};
-
-class Reader {
- public:
-  explicit Reader(std::string_view in) : in_(in) {}
-  bool U32(uint32_t* v) {
-    if (in_.size() < 4) return false;
-    *v = LittleEndianDword(reinterpret_cast<const BYTE*>(in_.data()));
-    in_.remove_prefix(4);
-    return true;
-  }
-  bool I32(int32_t* v) {
-    uint32_t u = 0;
-    if (!U32(&u)) return false;
-    *v = int32_t(u);
-    return true;
-  }
-  bool I64(int64_t* v) {
-    uint32_t low = 0, high = 0;
-    if (!U32(&low) || !U32(&high)) return false;
-    *v = int64_t(uint64_t(high) << 32 | low);
-    return true;
-  }
-  bool Bytes(size_t count, std::string_view* bytes) {
-    if (in_.size() < count) return false;
-    *bytes = in_.substr(0, count);
-    in_.remove_prefix(count);
-    return true;
-  }
-  bool Done() const { return in_.empty(); }
-
- private:
-  std::string_view in_;
-};
-
-void WriteFace(Writer& w, const Key& key, const Remembered& face) {
+void WriteFace(CacheWriter& w, const Key& key, const Remembered& face) {
   const auto& [path, index, size] = key;
   w.U32(uint32_t(path.size()));
   w.Bytes(path.data(), path.size());
@@ -137,7 +89,7 @@ void WriteFace(Writer& w, const Key& key, const Remembered& face) {
   }
 }
 
-bool ReadGlyph(Reader& r, FT_UInt* index, Glyph* glyph) {
+bool ReadGlyph(CacheReader& r, FT_UInt* index, Glyph* glyph) {
   uint32_t glyphIndex = 0, width = 0, rows = 0;
   int32_t left = 0, top = 0;
   int64_t advance = 0;
@@ -156,7 +108,7 @@ bool ReadGlyph(Reader& r, FT_UInt* index, Glyph* glyph) {
   return true;
 }
 
-bool ReadFace(Reader& r, Key* key, Remembered* face) {
+bool ReadFace(CacheReader& r, Key* key, Remembered* face) {
   uint32_t pathLength = 0, index = 0, size = 0, ascent = 0, height = 0, indexes = 0, glyphs = 0;
   std::string_view path;
   int64_t inode = 0;
@@ -194,7 +146,7 @@ void ReadStore(Store& store) {
     return;
   const std::string header = Header();
   if (text.compare(0, header.size(), header) != 0) return;
-  Reader r(std::string_view(text).substr(header.size()));
+  CacheReader r(std::string_view(text).substr(header.size()));
   std::map<Key, Remembered> faces;
   while (!r.Done()) {
     Key key;
@@ -238,7 +190,7 @@ void RememberGlyphs(const std::vector<const Face*>& faces) {
     remembered.glyphs = face->glyphs;
     store.faces[Key{face->file.path, face->file.index, face->size}] = std::move(remembered);
   }
-  Writer w;
+  CacheWriter w;
   w.Bytes(Header().data(), Header().size());
   for (const auto& [key, face] : store.faces) WriteFace(w, key, face);
   if (MakePrivateFolders(store.folder)) ReplaceTextFile(store.folder + "/" + CacheFileName, w.out);

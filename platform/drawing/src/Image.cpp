@@ -4,7 +4,8 @@
 // then is one decoder run: giflib for GIF (the first image only, placed on the
 // logical screen), SDL_image's own PNG and JPEG loaders and SDL's BMP reader. The
 // parts of a picture that are transparent or not covered come out black; partly
-// transparent pixels are blended onto black.
+// transparent pixels are blended onto black. A picture decoded in an earlier run is
+// read back from the picture cache instead (PictureCache.h) while its file is unchanged.
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <SDL.h>
@@ -22,6 +23,7 @@
 #include "platform/core/src/OwnFiles.h"
 #include "platform/drawing/src/GdiObjects.h"
 #include "platform/drawing/src/ImageCodecs.h"
+#include "platform/drawing/src/PictureCache.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
 #include "platform/Image.h"
@@ -356,17 +358,51 @@ int64_t Nanoseconds(const struct timespec& t) {
   return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-ImageFileStamp StampOf(const std::string& path, const struct stat& st) {
+int64_t NowNs() {
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+ImageFileStamp StampOf(const std::string& path, const struct stat& st) {
   const int64_t modified = Nanoseconds(st.st_mtim);
-  return ImageFileStamp{path,
-                        uint64_t(st.st_dev),
-                        uint64_t(st.st_ino),
-                        int64_t(st.st_size),
-                        modified,
-                        Nanoseconds(st.st_ctim),
-                        modified < Nanoseconds(now) - SettledNs};
+  return ImageFileStamp{
+      path,
+      uint64_t(st.st_dev),
+      uint64_t(st.st_ino),
+      int64_t(st.st_size),
+      modified,
+      Nanoseconds(st.st_ctim),
+      modified < NowNs() - SettledNs,
+  };
+}
+
+// Decodes the open file and closes it.
+HBITMAP DecodeImageFile(int fd, const struct stat& st) {
+  ImageFormat format = Sniff(fd);
+  if (format == ImageFormat::Gif) {
+    // giflib reads the screen and image sizes itself and is stopped before decoding.
+    HBITMAP bitmap = LoadGif(fd);
+    ::close(fd);
+    return bitmap;
+  }
+  int64_t width = 0, height = 0;
+  if (!HeaderSize(fd, format, st.st_size, &width, &height) || !WithinBounds(width, height)) {
+    ::close(fd);
+    return nullptr;
+  }
+  SDL_RWops* rw = StreamOf(fd);
+  if (!rw) return nullptr;
+  SDL_Surface* surface = nullptr;
+  switch (format) {
+    case ImageFormat::Png: surface = ReadPngStream(rw); break;
+    case ImageFormat::Jpeg: surface = ReadJpegStream(rw); break;
+    case ImageFormat::Bmp: surface = SDL_LoadBMP_RW(rw, 0); break;
+    case ImageFormat::Gif:
+    case ImageFormat::Unknown: break;
+  }
+  SDL_RWclose(rw);
+  return FromSurface(surface);
 }
 
 }  // namespace
@@ -399,30 +435,16 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   int fd = OpenOwnImageFile(devicePath, &path, &st);
   if (fd < 0) return nullptr;
   // Taken before decoding: a write while the decoder reads changes the file's stamp.
-  if (stamp) *stamp = StampOf(path, st);
-
-  ImageFormat format = Sniff(fd);
-  if (format == ImageFormat::Gif) {
-    // giflib reads the screen and image sizes itself and is stopped before decoding.
-    HBITMAP bitmap = LoadGif(fd);
+  const ImageFileStamp opened = StampOf(path, st);
+  if (stamp) *stamp = opened;
+  if (HBITMAP remembered = RecallPicture(opened)) {
     ::close(fd);
-    return bitmap;
+    return remembered;
   }
-  int64_t width = 0, height = 0;
-  if (!HeaderSize(fd, format, st.st_size, &width, &height) || !WithinBounds(width, height)) {
-    ::close(fd);
-    return nullptr;
-  }
-  SDL_RWops* rw = StreamOf(fd);
-  if (!rw) return nullptr;
-  SDL_Surface* surface = nullptr;
-  switch (format) {
-    case ImageFormat::Png: surface = ReadPngStream(rw); break;
-    case ImageFormat::Jpeg: surface = ReadJpegStream(rw); break;
-    case ImageFormat::Bmp: surface = SDL_LoadBMP_RW(rw, 0); break;
-    case ImageFormat::Gif:
-    case ImageFormat::Unknown: break;
-  }
-  SDL_RWclose(rw);
-  return FromSurface(surface);
+  HBITMAP bitmap = DecodeImageFile(fd, st);
+  // The cache vouches for a picture only while a write shows in the stamp: the
+  // change time, which no one sets back, has settled too.
+  if (bitmap && opened.settled && Nanoseconds(st.st_ctim) < NowNs() - SettledNs)
+    RememberPicture(opened, bitmap);
+  return bitmap;
 }

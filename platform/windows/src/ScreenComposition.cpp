@@ -126,7 +126,7 @@ const ScreenPixels& ComposedScreenPixels() {
 void PresentIfChanged(bool busy) {
   CompositionState& s = State();
   Host& host = CurrentHost();
-  if (!host.ShowsFrames() || (busy && s.busyPresentsHeld)) return;
+  if (!host.ShowsFrames() || (busy && (s.busyPresentsHeld || !s.presentedOnce))) return;
   NoteWindowDcsDrawn();  // a context still held may have drawn since the last present
   if (!s.screenChanged) return;
   uint64_t now = host.NowMs();

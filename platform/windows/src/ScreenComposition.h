@@ -16,8 +16,10 @@ void NoteScreenChanged();
 void NoteSurfaceDrawn(HWND window, const RECT& area);
 // Shows the composed screen on a host that shows frames, when it changed. While the
 // program is busy (an UpdateWindow in the middle of its work, such as each key of a
-// long paste) at most one frame per FrameIntervalMs goes out; the loop's next idle
-// moment, a pause or a message box always shows the latest.
+// long paste) at most one frame per FrameIntervalMs goes out, and none before the
+// first frame: that one waits for the paints queued with it (the bars paint after
+// the main window's UpdateWindow), so a window never opens on a half-painted screen.
+// The loop's next idle moment, a pause or a message box always shows the latest.
 void PresentIfChanged(bool busy = false);
 inline constexpr uint64_t FrameIntervalMs = 15;
 // While held, busy presents show nothing: a rotation lays every window out anew and
