@@ -1,6 +1,7 @@
 # vexo_library(NAME [DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE file ...] [PREFIX folder]):
 # one library per folder, made from every .cpp in it (and in its src/ and host/
-# subfolders); headers are included by their folder ("engine/CalcEngine.h").
+# subfolders, and in the folders of src/, which a room keeps for its services);
+# headers are included by their folder ("engine/CalcEngine.h").
 #
 # Each library has include roots of its own in the build tree, so that a library sees
 # exactly the headers of itself and of the libraries it links, and an include against
@@ -20,6 +21,7 @@ function(vexo_library name)
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/host/*.cpp)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})

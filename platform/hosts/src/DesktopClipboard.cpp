@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/hosts/src/WaylandWindow.h"
+#include "platform/hosts/src/wayland/WaylandWindow.h"
 #include "platform/Utf8.h"
 
 void DesktopClipboard::UseX11(void* display, X11Selection::Pump waiting) {

@@ -1,5 +1,5 @@
 // The desktop's clipboard and, as X programs have it, its primary selection. On X
-// both are the host's own (platform/hosts/src/X11Selection.h): SDL's would take a
+// both are the host's own (platform/hosts/src/x11/X11Selection.h): SDL's would take a
 // selection from an owner that does not answer, and leave what was copied on the root
 // window at quit. On Wayland they are our window's; elsewhere SDL's, through its
 // video (which must be up).
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/hosts/src/X11Selection.h"
+#include "platform/hosts/src/x11/X11Selection.h"
 
 class WaylandWindow;
 

@@ -13,12 +13,12 @@
 //
 // Pixels reach the window through its own framebuffer, never through OpenGL (which
 // would cost about 100 ms and 90 MB at start), and through a renderer only where there is
-// none. On Wayland the window is our own (platform/hosts/src/WaylandWindow.h), which gives
+// none. On Wayland the window is our own (platform/hosts/src/wayland/WaylandWindow.h), which gives
 // its input as SDL events, so everything above the window is the same. The window is
 // created hidden and shown with the first frame, so no empty window flashes. Idle costs nothing:
 // the wait blocks in SDL or on the compositor, and the single-instance socket, the file watch
-// and the accessibility buses' sockets (platform/hosts/src/AtSpiBridge.h) are watched by a
-// thread that wakes the wait with an event.
+// and the accessibility buses' sockets (platform/hosts/src/accessibility/AtSpiBridge.h) are watched
+// by a thread that wakes the wait with an event.
 #include <malloc.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -38,7 +38,8 @@
 #include "platform/core/src/ResourceObjects.h"
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceControls.h"
-#include "platform/hosts/src/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/ReaderKeys.h"
 #include "platform/hosts/src/Beep.h"
 #include "platform/hosts/src/DesktopClipboard.h"
 #include "platform/hosts/src/DesktopHost.h"
@@ -46,14 +47,13 @@
 #include "platform/hosts/src/DesktopWatcher.h"
 #include "platform/hosts/src/KeyOverlay.h"
 #include "platform/hosts/src/MessageBox.h"
-#include "platform/hosts/src/ReaderKeys.h"
 #include "platform/hosts/src/ScaledScreen.h"
 #include "platform/hosts/src/SurfaceDrawing.h"
 #include "platform/hosts/src/TextDrop.h"
 #include "platform/hosts/src/VideoDriver.h"
-#include "platform/hosts/src/WaylandWindow.h"
+#include "platform/hosts/src/wayland/WaylandWindow.h"
 #include "platform/hosts/src/WindowPlacement.h"
-#include "platform/hosts/src/X11ErrorFilter.h"
+#include "platform/hosts/src/x11/X11ErrorFilter.h"
 #include "platform/system/src/SingleInstance.h"
 #include "platform/Utf8.h"
 

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/hosts/src/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
 
 class DesktopWatcher {
  public:

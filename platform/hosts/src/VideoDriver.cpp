@@ -10,8 +10,8 @@
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
 #include "platform/hosts/src/EmptyCompose.h"
-#include "platform/hosts/src/WaylandProbe.h"
-#include "platform/hosts/src/X11ErrorFilter.h"
+#include "platform/hosts/src/wayland/WaylandProbe.h"
+#include "platform/hosts/src/x11/X11ErrorFilter.h"
 
 namespace {
 

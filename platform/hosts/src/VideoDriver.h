@@ -12,7 +12,7 @@ enum class VideoStart {
   Wayland,  // a Wayland compositor with a seat: our own window; SDL only for its events
 };
 // Sets SDL's hints and starts SDL: its video, or only its events for a Wayland
-// window of our own (platform/hosts/src/WaylandWindow.h).
+// window of our own (platform/hosts/src/wayland/WaylandWindow.h).
 VideoStart StartVideo();
 // Whether the user named the video driver (SDL_VIDEODRIVER) rather than leaving it to us.
 bool VideoDriverRequested();

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/DeviceConfig.h"
-#include "platform/hosts/src/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
 
 // The display's usable area as SDL's video tells it; none when it tells none.
 std::optional<SDL_Rect> UsableArea();

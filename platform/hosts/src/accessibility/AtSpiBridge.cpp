@@ -1,4 +1,4 @@
-#include "platform/hosts/src/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/hosts/src/AtSpiProtocol.h"
+#include "platform/hosts/src/accessibility/AtSpiProtocol.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/hosts/src/ReaderKeys.h"
+#include "platform/hosts/src/accessibility/ReaderKeys.h"
 
 #include <string>
 
 #include "platform/hosts/src/DesktopKeys.h"
-#include "platform/hosts/src/X11ErrorFilter.h"
+#include "platform/hosts/src/x11/X11ErrorFilter.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandFrame.h"
+#include "platform/hosts/src/wayland/WaylandFrame.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/hosts/src/WaylandClient.h"
-#include "platform/hosts/src/WaylandToolkit.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandToolkit.h"
 
 // Queues a window event (focus, close) as SDL's own would come.
 void PushWindowEvent(Uint8 what);

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/X11Selection.h"
+#include "platform/hosts/src/x11/X11Selection.h"
 
 #include <poll.h>
 #include <time.h>

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/Accessibility.h"
-#include "platform/hosts/src/BusConnection.h"
+#include "platform/hosts/src/accessibility/BusConnection.h"
 
 // Where the device screen is on the desktop: the desktop point of device pixel (0, 0)
 // (on Wayland, which tells no window's place, the window's own origin) and the

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandSelection.h"
+#include "platform/hosts/src/wayland/WaylandSelection.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/hosts/src/WaylandProtocols.h"
+#include "platform/hosts/src/wayland/WaylandProtocols.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandProtocols.h"
+#include "platform/hosts/src/wayland/WaylandProtocols.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandSurface.h"
+#include "platform/hosts/src/wayland/WaylandSurface.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/hosts/src/ScaledScreen.h"
-#include "platform/hosts/src/WaylandFrame.h"
+#include "platform/hosts/src/wayland/WaylandFrame.h"
 
 WaylandSurface::~WaylandSurface() {
   for (wl_proxy* buffer : busy_) wl_.Destroy(buffer, WL_BUFFER_DESTROY);

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/BusConnection.h"
+#include "platform/hosts/src/accessibility/BusConnection.h"
 
 #include <time.h>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/src/Host.h"
-#include "platform/hosts/src/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
 
 class WaylandSurface {
  public:

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandToolkit.h"
+#include "platform/hosts/src/wayland/WaylandToolkit.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandSeat.h"
+#include "platform/hosts/src/wayland/WaylandSeat.h"
 
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>

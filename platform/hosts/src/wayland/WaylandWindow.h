@@ -1,6 +1,6 @@
 // A Wayland window of our own, for the device screen: an xdg-shell top level filled
 // through shared memory, with the seat's input turned into SDL events
-// (platform/hosts/src/WaylandSeat.h) and the clipboard of the core protocol
+// (platform/hosts/src/wayland/WaylandSeat.h) and the clipboard of the core protocol
 // (WaylandSelection.h). The compositor draws the frame where it offers to
 // (xdg-decoration); elsewhere the window has a title bar of its own (WaylandFrame.h).
 // SDL's own Wayland window would bring OpenGL with it (Mesa and LLVM, about 60 MB)
@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "platform/core/src/Host.h"
-#include "platform/hosts/src/WaylandClient.h"
-#include "platform/hosts/src/WaylandProtocols.h"
-#include "platform/hosts/src/WaylandSeat.h"
-#include "platform/hosts/src/WaylandSelection.h"
-#include "platform/hosts/src/WaylandSurface.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandProtocols.h"
+#include "platform/hosts/src/wayland/WaylandSeat.h"
+#include "platform/hosts/src/wayland/WaylandSelection.h"
+#include "platform/hosts/src/wayland/WaylandSurface.h"
 
 class WaylandWindow {
  public:

@@ -8,8 +8,8 @@
 
 #include "platform/DeviceConfig.h"
 #include "platform/DeviceControls.h"
-#include "platform/hosts/src/AtSpiBridge.h"
-#include "platform/hosts/src/AtSpiProtocol.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiProtocol.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandProbe.h"
+#include "platform/hosts/src/wayland/WaylandProbe.h"
 
 #include <poll.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/hosts/src/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/src/WaylandClient.h"
-#include "platform/hosts/src/WaylandSeat.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandSeat.h"
 
 class WaylandSelection {
  public:

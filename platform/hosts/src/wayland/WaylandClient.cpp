@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandClient.h"
+#include "platform/hosts/src/wayland/WaylandClient.h"
 
 #include <algorithm>
 

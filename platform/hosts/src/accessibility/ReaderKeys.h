@@ -7,7 +7,7 @@
 
 #include <SDL.h>
 
-#include "platform/hosts/src/AtSpiBridge.h"
+#include "platform/hosts/src/accessibility/AtSpiBridge.h"
 
 class ReaderKeys {
  public:

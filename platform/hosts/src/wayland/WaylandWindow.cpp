@@ -1,4 +1,4 @@
-#include "platform/hosts/src/WaylandWindow.h"
+#include "platform/hosts/src/wayland/WaylandWindow.h"
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
-#include "platform/hosts/src/WaylandFrame.h"
+#include "platform/hosts/src/wayland/WaylandFrame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/src/X11ErrorFilter.h"
+#include "platform/hosts/src/x11/X11ErrorFilter.h"
 
 #include <unistd.h>
 
