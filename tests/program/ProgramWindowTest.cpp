@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -595,6 +596,11 @@ TEST_F(ProgramWindow, OpensOnItsWholeFirstFrame) {
 #ifndef STARTPROBE
   GTEST_SKIP() << "tools/startprobe was not built (libxdamage-dev, libxtst-dev)";
 #else
+  // The top bar's clock repaints as a minute turns: not while the probe watches.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (local.tm_sec >= 55) std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
   Finished probe = RunCommand({STARTPROBE, "--", Program, "--zoom", std::to_string(Zoom)});
   ASSERT_EQ(probe.status, 0) << probe.output;
   EXPECT_NE(probe.output.find("\nrepaints 1\n"), std::string::npos) << probe.output;
