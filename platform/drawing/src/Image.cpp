@@ -444,7 +444,7 @@ HBITMAP SHLoadImageFile(LPCWSTR devicePath, ImageFileStamp* stamp) {
   HBITMAP bitmap = DecodeImageFile(fd, st);
   // The cache vouches for a picture only while a write shows in the stamp: the
   // change time, which no one sets back, has settled too.
-  if (bitmap && opened.settled && Nanoseconds(st.st_ctim) < NowNs() - SettledNs)
+  if (bitmap && opened.settled && opened.changedNs < NowNs() - SettledNs)
     RememberPicture(opened, bitmap);
   return bitmap;
 }

@@ -38,10 +38,13 @@ std::string FileFor(const std::string& folder, const std::string& hostPath) {
   return folder + name;
 }
 
-// The program's name keeps apart the caches of two programs sharing a folder.
-std::string Header() { return DeviceConfiguration().names.program + " picture 1\n"; }
-
-void WriteStamp(CacheWriter& w, const ImageFileStamp& stamp) {
+// What begins the file of the picture of this stamp: the program's name (which keeps
+// apart the caches of two programs sharing a folder), the format and the stamp. An
+// entry whose beginning differs is of another file, or of this one as it was.
+std::string Beginning(const ImageFileStamp& stamp) {
+  CacheWriter w;
+  const std::string header = DeviceConfiguration().names.program + " picture 1\n";
+  w.Bytes(header.data(), header.size());
   w.U32(uint32_t(stamp.hostPath.size()));
   w.Bytes(stamp.hostPath.data(), stamp.hostPath.size());
   w.I64(int64_t(stamp.device));
@@ -49,17 +52,7 @@ void WriteStamp(CacheWriter& w, const ImageFileStamp& stamp) {
   w.I64(stamp.size);
   w.I64(stamp.modifiedNs);
   w.I64(stamp.changedNs);
-}
-
-bool SameStamp(CacheReader& r, const ImageFileStamp& stamp) {
-  uint32_t pathLength = 0;
-  std::string_view path;
-  int64_t device = 0, inode = 0, size = 0, modified = 0, changed = 0;
-  return r.U32(&pathLength) && pathLength <= MostPathBytes && r.Bytes(pathLength, &path) &&
-         r.I64(&device) && r.I64(&inode) && r.I64(&size) && r.I64(&modified) && r.I64(&changed) &&
-         path == stamp.hostPath && uint64_t(device) == stamp.device &&
-         uint64_t(inode) == stamp.inode && size == stamp.size && modified == stamp.modifiedNs &&
-         changed == stamp.changedNs;
+  return w.out;
 }
 
 // Whether the pixel at x begins two or more alike.
@@ -119,35 +112,27 @@ HBITMAP RecallPicture(const ImageFileStamp& stamp) {
   if (folder.empty() ||
       !ReadTextFile(FileFor(folder, stamp.hostPath), &text, MostFileBytes(MaxImagePixels)))
     return nullptr;
-  const std::string header = Header();
-  if (text.compare(0, header.size(), header) != 0) return nullptr;
-  CacheReader r(std::string_view(text).substr(header.size()));
+  const std::string beginning = Beginning(stamp);
+  if (text.compare(0, beginning.size(), beginning) != 0) return nullptr;
+  CacheReader r(std::string_view(text).substr(beginning.size()));
   uint32_t width = 0, height = 0;
-  if (!SameStamp(r, stamp) || !r.U32(&width) || !r.U32(&height) || width == 0 || height == 0 ||
+  if (!r.U32(&width) || !r.U32(&height) || width == 0 || height == 0 ||
       uint64_t(width) * height > uint64_t(MaxImagePixels))
     return nullptr;
   HBITMAP bitmap = CreateScreenBitmap(int(width), int(height));
   if (!bitmap) return nullptr;
-  for (int y = 0; y < int(height); ++y) {
-    if (!ReadRow(r, RowOf(*bitmap, y), int(width))) {
-      DeleteObject(bitmap);
-      return nullptr;
-    }
-  }
-  if (!r.Done()) {
-    DeleteObject(bitmap);
-    return nullptr;
-  }
-  return bitmap;
+  bool read = true;
+  for (int y = 0; read && y < int(height); ++y) read = ReadRow(r, RowOf(*bitmap, y), int(width));
+  if (read && r.Done()) return bitmap;
+  DeleteObject(bitmap);
+  return nullptr;
 }
 
 void RememberPicture(const ImageFileStamp& stamp, HBITMAP bitmap) {
   const std::string folder = Folder();
   if (folder.empty() || !bitmap || bitmap->bitsPerPixel != 32) return;
   CacheWriter w;
-  const std::string header = Header();
-  w.Bytes(header.data(), header.size());
-  WriteStamp(w, stamp);
+  w.out = Beginning(stamp);
   w.U32(uint32_t(bitmap->width));
   w.U32(uint32_t(bitmap->height));
   const size_t mostBytes = MostFileBytes(int64_t(bitmap->width) * bitmap->height);
