@@ -22,7 +22,6 @@
 #include <malloc.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +34,7 @@
 
 #include "platform/core/src/DeviceState.h"
 #include "platform/core/src/Host.h"
+#include "platform/core/src/MonotonicClock.h"
 #include "platform/core/src/ResourceObjects.h"
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceControls.h"
@@ -164,11 +164,7 @@ class DesktopHost final : public Host {
     }
   }
 
-  uint64_t NowMs() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-  }
+  uint64_t NowMs() override { return MonotonicMs(); }
 
   void Sleep(uint32_t ms) override {
     // Events are only read here, not handled: they wait for the next WaitForInput,
@@ -331,8 +327,7 @@ class DesktopHost final : public Host {
         wayland_->Present(ShownPixels());
     } else if (renderer_) {
       if (!shown_) SDL_ShowWindow(window_);
-      if (frameWidth_ == deviceWidth_ && frameHeight_ == deviceHeight_)
-        renderer_->Draw(ShownPixels());
+      renderer_->Draw(ShownPixels());  // a frame of the old shape is not drawn
     } else {
       // The surface keeps the picture while the window is mapped, which SDL waits for.
       // The key outlines are drawn over a copy of the whole frame, so that goes whole.

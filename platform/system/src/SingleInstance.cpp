@@ -1,11 +1,11 @@
 #include "platform/system/src/SingleInstance.h"
+#include "platform/core/src/MonotonicClock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,12 +77,6 @@ std::vector<Request> requests;
 
 bool IsListener() { return state.listenFd >= 0 && state.owner == getpid(); }
 void CloseListener();
-
-uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
 
 // One line on stderr the first time single instance cannot work; the calculator
 // itself runs on regardless.
@@ -287,7 +281,7 @@ Parse ParseRequest(const std::string& bytes, Request* request) {
 // Waits for fd to become ready for events until deadline; false when it did not.
 bool WaitFor(int fd, short events, uint64_t deadlineMs) {
   for (;;) {
-    uint64_t now = NowMs();
+    uint64_t now = MonotonicMs();
     if (now >= deadlineMs) return false;
     pollfd p{fd, events, 0};
     int n = poll(&p, 1, int(deadlineMs - now));
@@ -300,7 +294,7 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
   // While this process listens, no other instance can: the lock says so.
   if (IsListener()) return false;
   if (className.size() > MaxTextUnits || title.size() > MaxTextUnits) return false;
-  uint64_t deadline = NowMs() + HandOverMs;
+  uint64_t deadline = MonotonicMs() + HandOverMs;
   if (op == OpRaise && state.handOverPending) deadline = state.handOverEndMs;
   state.handOverPending = false;
   std::string path = SocketPath();
@@ -317,7 +311,7 @@ bool AskRemote(char op, const std::u16string& className, const std::u16string& t
     if (errno == EINTR) continue;
     // A full backlog: a listener that does not accept. Anything else: no listener.
     backlogFull = errno == EAGAIN;
-    if (!backlogFull || NowMs() + ConnectRetryMs >= deadline) break;
+    if (!backlogFull || MonotonicMs() + ConnectRetryMs >= deadline) break;
     usleep(ConnectRetryMs * 1000);
   }
   bool found = false, silent = false;
@@ -504,7 +498,7 @@ int SingleInstanceReader::AddTo(std::vector<pollfd>& fds) const {
   // next clients until one of these is done.
   fds.push_back({listenFd_, short(connections_.size() < MaxConnections ? POLLIN : 0), 0});
   int timeout = -1;
-  uint64_t now = NowMs();
+  uint64_t now = MonotonicMs();
   for (const Connection& c : connections_) {
     fds.push_back({c.fd, POLLIN, 0});
     int left = c.deadlineMs > now ? int(c.deadlineMs - now) : 0;
@@ -516,7 +510,7 @@ int SingleInstanceReader::AddTo(std::vector<pollfd>& fds) const {
 bool SingleInstanceReader::Process(const std::vector<pollfd>& fds, size_t first) {
   if (listenFd_ < 0 || first >= fds.size()) return false;
   bool complete = false;
-  const uint64_t now = NowMs();
+  const uint64_t now = MonotonicMs();
   // The connections polled are the first ones of the list; later ones were
   // accepted below and are polled next time.
   size_t polled = std::min(connections_.size(), fds.size() - first - 1);

@@ -1,8 +1,8 @@
 #include "platform/hosts/src/accessibility/BusConnection.h"
 
-#include <time.h>
-
 #include <algorithm>
+
+#include "platform/core/src/MonotonicClock.h"
 
 std::unique_ptr<BusConnection> BusConnection::Open(const std::string& address, Handler handler,
                                                    Changed changed) {
@@ -47,13 +47,10 @@ DBusMessage* BusConnection::Call(DBusMessage* message, int timeoutMs) {
     return nullptr;
   // The one answering may ask this connection something first (a screen reader asks
   // about the window a key was typed in): what comes meanwhile is served.
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  const int64_t end = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + timeoutMs;
+  const int64_t end = int64_t(MonotonicMs()) + timeoutMs;
   for (int64_t left = timeoutMs; !dbus_pending_call_get_completed(pending) && left > 0;) {
     if (!dbus_connection_read_write_dispatch(connection_, int(left))) break;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    left = end - (int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    left = end - int64_t(MonotonicMs());
   }
   DBusMessage* reply =
       dbus_pending_call_get_completed(pending) ? dbus_pending_call_steal_reply(pending) : nullptr;

@@ -7,8 +7,6 @@
 #include <wayland-client-core.h>
 #include <wayland-client-protocol.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <optional>
 
@@ -17,13 +15,6 @@
 // A listener's place for an event this program does not follow.
 template <typename... Args>
 void WaylandIgnored(void*, Args...) {}
-
-// The monotonic clock in milliseconds, for the waits bounded in time.
-inline int64_t WaylandNowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 struct WaylandClient {
   decltype(&wl_display_connect) connect = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/core/src/MonotonicClock.h"
 #include "platform/hosts/src/wayland/WaylandClient.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool DispatchUntil(const WaylandClient& wl, wl_display* display, const bool* don
       wl.cancelRead(display);
       return false;
     }
-    const int64_t left = deadlineMs - WaylandNowMs();
+    const int64_t left = deadlineMs - int64_t(MonotonicMs());
     pollfd p{wl.getFd(display), POLLIN, 0};
     int ready = left > 0 ? poll(&p, 1, int(left)) : 0;
     if (ready < 0 && errno == EINTR) {
@@ -78,7 +79,7 @@ WaylandSeat ProbeWaylandSeat() {
         sync, reinterpret_cast<void (**)(void)>(const_cast<wl_callback_listener*>(&syncListener)),
         &done);
     // Every global is announced before the compositor answers the sync.
-    answered = DispatchUntil(wl, display, &done, WaylandNowMs() + AnswerMs);
+    answered = DispatchUntil(wl, display, &done, int64_t(MonotonicMs()) + AnswerMs);
   }
   if (sync) wl.destroy(sync);
   if (registry) wl.destroy(registry);

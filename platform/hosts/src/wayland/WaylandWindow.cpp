@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/src/MonotonicClock.h"
 #include "platform/core/src/StderrLine.h"
 #include "platform/DeviceConfig.h"
 #include "platform/hosts/src/wayland/WaylandFrame.h"
@@ -180,9 +181,9 @@ bool WaylandWindow::Open(const std::string& title, const std::string& appId, int
   SetTitle(title);
   SetSize();
   wl_.Request(surface_, WL_SURFACE_COMMIT, nullptr);
-  const int64_t deadline = WaylandNowMs() + PlaceMs;
+  const int64_t deadline = int64_t(MonotonicMs()) + PlaceMs;
   while (!configured_ && !broken_) {
-    const int64_t left = deadline - WaylandNowMs();
+    const int64_t left = deadline - int64_t(MonotonicMs());
     if (left <= 0 || !Dispatch(int(left))) break;
   }
   return configured_;

@@ -1,7 +1,7 @@
 #include "platform/hosts/src/x11/X11Selection.h"
+#include "platform/core/src/MonotonicClock.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -66,12 +66,6 @@ const char* const AtomNames[AtomCount] = {
     "CLIPBOARD", "TARGETS",           "MULTIPLE",     "UTF8_STRING",        "TEXT",
     "ATOM_PAIR", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_SELECTION_RECEIVED"};
 
-uint64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
-
 // Latin-1, as STRING is: a character beyond it becomes '?'.
 std::string ToLatin1(const std::string& utf8) {
   std::string out;
@@ -122,7 +116,7 @@ struct X11Selection::State {
     x.flush(display);
     for (;;) {
       pump();
-      uint64_t now = NowMs();
+      uint64_t now = MonotonicMs();
       if (answered || now >= deadline) break;
       pollfd connection{ConnectionNumber(display), POLLIN, 0};
       poll(&connection, 1, int(std::min<uint64_t>(deadline - now, 10)));
@@ -251,7 +245,7 @@ void X11Selection::Close(const Pump& pump) {
     s.x.changeProperty(s.display, s.window, s.atoms[Received], XA_ATOM, 32, PropModeReplace,
                        reinterpret_cast<const unsigned char*>(saved), int(std::size(saved)));
     s.Request(s.atoms[ClipboardManager], s.atoms[SaveTargets], s.atoms[Received],
-              NowMs() + HandOverTimeoutMs, pump);
+              MonotonicMs() + HandOverTimeoutMs, pump);
   }
   s.x.destroyWindow(s.display, s.window);
   s.x.flush(s.display);
@@ -299,7 +293,7 @@ std::optional<std::string> X11Selection::Read(Which which, const Pump& pump) {
   if (owner == s.window) return s.offered[int(which)];
   // UTF-8 first; an owner that offers no UTF-8 may still offer Latin-1, in the time
   // that is left.
-  const uint64_t deadline = NowMs() + ReadTimeoutMs;
+  const uint64_t deadline = MonotonicMs() + ReadTimeoutMs;
   for (Atom target : {s.atoms[Utf8String], XA_STRING}) {
     s.x.deleteProperty(s.display, s.window, s.atoms[Received]);
     Atom property = s.Request(selection, target, s.atoms[Received], deadline, pump);
